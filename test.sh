@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the normal build with the widget tests,
+# the Qt-free tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the thread code
+# under ThreadSanitizer, and a short bounded fuzzing run of the parser.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/deps.sh
+halvoren_install "${HALVOREN_BUILD_PACKAGES[@]}" "${HALVOREN_TEST_PACKAGES[@]}"
+jobs="-j$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+
+echo "== normal build"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build "$jobs"
+ctest --test-dir build --output-on-failure "$jobs"
+
+echo "== address and undefined-behaviour sanitizers (Qt-free tests)"
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVOREN_QT=OFF \
+    -DHALVOREN_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan "$jobs"
+ctest --test-dir build-asan --output-on-failure "$jobs" -L core
+
+echo "== thread sanitizer (thread code)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVOREN_QT=OFF \
+    -DHALVOREN_SANITIZE=thread >/dev/null
+cmake --build build-tsan "$jobs"
+TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure "$jobs" -L threads
+
+if [ -f tests/json/fuzz/CMakeLists.txt ]; then
+    echo "== parser fuzzing (bounded)"
+    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOREN_QT=OFF -DHALVOREN_TESTS=OFF \
+        -DHALVOREN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+    cmake --build build-fuzz "$jobs" --target fuzz_parse
+    corpus=$(mktemp -d)
+    cp tests/json/fuzz/corpus/* "$corpus"/
+    build-fuzz/tests/json/fuzz/fuzz_parse -max_total_time="${HALVOREN_FUZZ_SECONDS:-30}" \
+        -max_len=4096 -timeout=10 "$corpus" tests/json/fuzz/corpus
+    rm -rf "$corpus"
+fi
+echo "== all tests passed"
