@@ -1,0 +1,314 @@
+#pragma once
+
+#include "tree/TIdTextMap.h"
+#include "tree/TNamePool.h"
+#include "tree/TNodeData.h"
+#include "tree/TTextArena.h"
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class TNodeStoreObserver;
+
+// The document tree: one TNodeData per node, the links between nodes, and each node's view state
+// (own visibility, expansion, selection) plus the focus.
+//
+// Node 0 (kRoot == kNoNode) is the invisible root; its children are the top-level nodes (level 0).
+// It has no record, is never on view, counts nowhere, and cannot be hidden, collapsed, selected
+// or deleted. A node passed to any function must be kRoot or a node of this store that has not
+// been deleted; mutators check this and throw std::invalid_argument, readers only assert.
+//
+// A new node is visible, collapsed, not selected, and its record is zero-filled.
+//
+// Selection: only siblings of one parent can be selected together. Selecting a node that is not
+// a sibling of the current selection first clears the old selection.
+//
+// Update bracket: BeginUpdate/EndUpdate nest. While a bracket is open observers hear nothing but
+// BeginReset (when the outermost one opens) and EndReset (when it closes). Outside a bracket each
+// change is told to observers as it happens; bulk operations (Clear, SortTree, ExpandAll,
+// CollapseAll) open a bracket of their own.
+//
+// Threads: the store takes no locks and touches no global or thread-local state. Any number of
+// threads may read a store that nobody changes (outside a bracket reading never writes); while
+// a bracket is open only one thread may use it, because sibling indices are then renumbered when
+// first asked for. Open and close the bracket on the observers' thread.
+class TNodeStore {
+public:
+    static constexpr TNodeId kRoot = kNoNode;
+
+    TNodeStore();
+    ~TNodeStore();
+    TNodeStore(const TNodeStore&) = delete;
+    TNodeStore& operator=(const TNodeStore&) = delete;
+
+    // --- Observers (not owned; remove before destroying them) ---
+    void AddObserver(TNodeStoreObserver* observer);
+    void RemoveObserver(TNodeStoreObserver* observer);
+
+    // --- Building and removing ---
+
+    // Appends a new node as the last child of `parent` (kRoot: a new last top-level node).
+    TNodeId AppendChild(TNodeId parent = kRoot);
+    TNodeId AppendChild(TNodeId parent, const TNodeData& data);
+    // Inserts a new node right after `node`, as its next sibling.
+    TNodeId InsertAfter(TNodeId node);
+    // Deletes `node` with all its descendants. Their selection goes with them; when the focused
+    // node is among them the focus becomes kNoNode (the column stays). Slots are reused later.
+    void DeleteNode(TNodeId node);
+    // Deletes every node and releases the memory; every text handed out becomes invalid.
+    void Clear();
+
+    // --- Records ---
+    TNodeData Data(TNodeId node) const {
+        const TNodeRecord& r = R(node);
+        return {FNames.Get(r.Name), FTexts.Get(r.Value), r.Type,
+                static_cast<std::uint8_t>((r.Flags & kShown) ? 1 : 0)};
+    }
+    std::string_view Name(TNodeId node) const { return FNames.Get(R(node).Name); }
+    std::string_view Value(TNodeId node) const { return FTexts.Get(R(node).Value); }
+    std::uint8_t NodeType(TNodeId node) const { return R(node).Type; }
+    std::uint8_t Shown(TNodeId node) const { return (R(node).Flags & kShown) ? 1 : 0; }
+
+    // Sets all four fields (a change of Value drops the original number text).
+    void SetData(TNodeId node, const TNodeData& data);
+    void SetName(TNodeId node, std::string_view name);
+    // Also drops the node's original number text.
+    void SetValue(TNodeId node, std::string_view value);
+    void SetNodeType(TNodeId node, std::uint8_t type);
+    // Shown is a Boolean: any value other than 0 is stored as 1.
+    void SetShown(TNodeId node, std::uint8_t shown);
+
+    // The number's text as it was read, kept for the writer when the value text does not give
+    // back the same number. Empty when the node has none. SetValue drops it; a change of the
+    // type does not (the writer only asks for it on numbers).
+    std::string_view OriginalNumber(TNodeId node) const {
+        return (R(node).Flags & kHasOriginal) ? FTexts.Get(FOriginals.Find(node))
+                                              : std::string_view{};
+    }
+    bool HasOriginalNumber(TNodeId node) const { return (R(node).Flags & kHasOriginal) != 0; }
+    // An empty text removes it.
+    void SetOriginalNumber(TNodeId node, std::string_view text);
+
+    // --- Links (kNoNode where there is none; the parent of a top-level node is kRoot) ---
+    TNodeId Parent(TNodeId node) const { return R(node).Parent; }
+    TNodeId FirstChild(TNodeId node) const { return R(node).FirstChild; }
+    TNodeId LastChild(TNodeId node) const {
+        const TNodeId first = R(node).FirstChild;
+        return first ? R(first).Prev : kNoNode;
+    }
+    TNodeId NextSibling(TNodeId node) const { return R(node).Next; }
+    TNodeId PrevSibling(TNodeId node) const {
+        const TNodeRecord& r = R(node);
+        return R(r.Parent).FirstChild == node ? kNoNode : r.Prev;
+    }
+    // The child at `index` (kNoNode when out of range). Cost does not grow with the number of
+    // children when a view asks row after row; it remembers a few large parents' child lists,
+    // so it is not const and belongs to the view's thread.
+    TNodeId ChildAt(TNodeId parent, std::uint32_t index);
+
+    std::uint32_t ChildCount(TNodeId node) const { return R(node).ChildCount; }
+    bool HasChildren(TNodeId node) const { return R(node).FirstChild != kNoNode; }
+    // 0 for a top-level node, one more for each step down; -1 for kRoot.
+    int Level(TNodeId node) const { return static_cast<int>(R(node).Depth) - 1; }
+    // 0 for the first child.
+    std::uint32_t SiblingIndex(TNodeId node) const {
+        const TNodeRecord& r = R(node);
+        if (R(r.Parent).Flags & kIndexDirty) {
+            Renumber(r.Parent);
+        }
+        return r.Index;
+    }
+
+    // --- Tree order (hidden and collapsed nodes included) ---
+    TNodeId First() const { return R(kRoot).FirstChild; }
+    // The node after `node` in tree order, staying inside the subtree of `within`
+    // (kRoot: the whole tree). Next(kRoot) is First().
+    TNodeId Next(TNodeId node, TNodeId within = kRoot) const {
+        const TNodeId child = R(node).FirstChild;
+        return child ? child : NextSkipChildren(node, within);
+    }
+    // Like Next, but skips the descendants of `node`.
+    TNodeId NextSkipChildren(TNodeId node, TNodeId within = kRoot) const {
+        while (node != within && node != kRoot) {
+            const TNodeRecord& r = R(node);
+            if (r.Next) {
+                return r.Next;
+            }
+            node = r.Parent;
+        }
+        return kNoNode;
+    }
+    // The node before `node` in tree order (kNoNode before the first).
+    TNodeId Previous(TNodeId node) const;
+
+    // --- Visibility ---
+    bool IsVisible(TNodeId node) const { return (R(node).Flags & kVisible) != 0; }
+    void SetVisible(TNodeId node, bool visible);
+    // Own visibility, and every ancestor visible and expanded. Walks up the ancestors.
+    bool IsOnView(TNodeId node) const;
+    bool FullyVisible(TNodeId node) const { return IsOnView(node); }
+    // Nodes on view in tree order; NextOnView expects a node on view (kNoNode gives the first).
+    TNodeId FirstOnView() const { return NextOnView(kNoNode); }
+    TNodeId NextOnView(TNodeId node) const;
+
+    // --- Expansion (kRoot counts as always expanded) ---
+    bool Expanded(TNodeId node) const { return (R(node).Flags & kExpanded) != 0; }
+    void SetExpanded(TNodeId node, bool expanded);
+    // Expand or collapse every node that has children.
+    void ExpandAll();
+    void CollapseAll();
+
+    // --- Selection ---
+    bool Selected(TNodeId node) const { return (R(node).Flags & kSelected) != 0; }
+    // Selecting a node that is not a sibling of the current selection clears that first.
+    void SetSelected(TNodeId node, bool selected);
+    void ClearSelection();
+    // Selects every child of the current selection's parent (of kRoot when nothing is
+    // selected), with `onViewOnly` only those on view.
+    void SelectAll(bool onViewOnly);
+    // The selected nodes in tree order. Linear in the selection parent's children.
+    std::vector<TNodeId> SelectedNodes() const;
+    TNodeId FirstSelected() const;
+    // The parent of the selected nodes (kRoot also when nothing is selected).
+    TNodeId SelectionParent() const { return FSelectedCount ? FSelectionParent : kRoot; }
+
+    // --- Focus ---
+    TNodeId FocusedNode() const { return FFocused; }
+    int FocusedColumn() const { return FFocusedColumn; }
+    void SetFocusedNode(TNodeId node);
+    // kColumnNone, kColumnName or kColumnValue; anything else throws std::invalid_argument.
+    void SetFocusedColumn(int column);
+    void SetFocus(TNodeId node, int column);
+
+    // --- Counts ---
+    // All nodes, hidden and collapsed ones included (kRoot not counted).
+    std::uint32_t Count() const { return FCount; }
+    // Nodes on view; one pass over the nodes on view and their hidden siblings.
+    std::uint32_t CountOnView() const;
+    std::uint32_t SelectedCount() const { return FSelectedCount; }
+
+    // --- Update bracket ---
+    void BeginUpdate();
+    // A close without an open is ignored.
+    void EndUpdate();
+    int UpdateDepth() const { return FUpdateDepth; }
+
+    // Opens a bracket for its lifetime.
+    class TUpdateGuard {
+    public:
+        explicit TUpdateGuard(TNodeStore& store) : FStore(store) { FStore.BeginUpdate(); }
+        ~TUpdateGuard() { FStore.EndUpdate(); }
+        TUpdateGuard(const TUpdateGuard&) = delete;
+        TUpdateGuard& operator=(const TUpdateGuard&) = delete;
+
+    private:
+        TNodeStore& FStore;
+    };
+
+    // Grows by one or more with every change of any kind.
+    std::uint64_t ChangeCount() const { return FChangeCount; }
+    // Grows with every insert, delete, sort and clear: whoever keeps node ids can tell when
+    // they may have gone stale.
+    std::uint64_t StructureChangeCount() const { return FStructureChangeCount; }
+
+    // --- Sorting ---
+    // Reorders the children of every node by `compare` (negative: first argument goes first),
+    // keeping the order of nodes that compare equal. Nodes never leave their parent.
+    void SortTree(const std::function<int(TNodeId, TNodeId)>& compare);
+
+    // True for a live node other than kRoot.
+    bool IsValid(TNodeId node) const;
+
+    // Bytes the store holds for nodes, texts, names and side tables.
+    std::size_t MemoryUsage() const;
+
+private:
+    enum : std::uint8_t {
+        kInUse = 1u << 0,
+        kVisible = 1u << 1,
+        kExpanded = 1u << 2,
+        kSelected = 1u << 3,
+        kShown = 1u << 4,
+        kHasOriginal = 1u << 5,
+        kIndexDirty = 1u << 6, // this node's children need renumbering
+    };
+
+    struct TNodeRecord {
+        TNodeId Parent;
+        TNodeId FirstChild;
+        TNodeId Prev; // the first child holds its parent's last child here
+        TNodeId Next;
+        std::uint32_t ChildCount;
+        std::uint32_t Index; // sibling index; on a free slot, the next free slot
+        TNameId Name;
+        std::uint16_t Depth; // kRoot 0, top level 1
+        std::uint8_t Type;
+        std::uint8_t Flags;
+        TTextRef Value;
+    };
+    static_assert(sizeof(TNodeRecord) <= 48, "the node record must stay compact");
+
+    static constexpr unsigned kPageBits = 15;
+    static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
+
+    TNodeRecord& R(TNodeId id) {
+        assert(id < FEnd);
+        return FPages[id >> kPageBits][id & kPageMask];
+    }
+    const TNodeRecord& R(TNodeId id) const {
+        assert(id < FEnd);
+        return FPages[id >> kPageBits][id & kPageMask];
+    }
+
+    void Reset();
+    void Require(TNodeId node, bool rootAllowed) const;
+    TNodeId NewSlot(TNodeId parent);
+    void LinkLast(TNodeId parent, TNodeId node);
+    void Unlink(TNodeId node);
+    void MarkDirty(TNodeId parent);
+    void Renumber(TNodeId parent) const;
+    void FlushIndices();
+    void SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
+                      std::vector<TNodeId>& buffer);
+    void ClearSelectionQuietly();
+    TTextRef StoreValue(std::string_view value);
+    void SetValueRef(TNodeId node, std::string_view value);
+
+    // Either tells observers at once, or, inside a bracket, remembers the kind for EndReset.
+    bool Quiet(unsigned kind);
+    template <typename F> void Tell(F&& call);
+
+    std::vector<std::unique_ptr<TNodeRecord[]>> FPages;
+    TNodeId FEnd = 0;      // one past the highest slot ever used
+    TNodeId FFreeHead = 0; // first reusable slot, 0 when none
+    std::uint32_t FCount = 0;
+    std::uint32_t FSelectedCount = 0;
+    TNodeId FSelectionParent = kRoot;
+    TNodeId FFocused = kNoNode;
+    int FFocusedColumn = kColumnNone;
+    int FUpdateDepth = 0;
+    unsigned FPendingChanges = 0;
+    std::uint64_t FChangeCount = 0;
+    std::uint64_t FStructureChangeCount = 0;
+    std::vector<TNodeId> FDirtyParents;
+
+    TTextArena FTexts;
+    TNamePool FNames;
+    TIdTextMap FOriginals;
+    TTextRef FCommonValues[5] = {}; // shared texts of values that repeat everywhere
+
+    struct TChildList {
+        TNodeId Parent = kNoNode;
+        std::uint64_t Stamp = ~std::uint64_t{0};
+        std::vector<TNodeId> Children;
+    };
+    std::vector<TChildList> FChildLists;
+    std::size_t FNextChildList = 0;
+
+    std::vector<TNodeStoreObserver*> FObservers;
+};

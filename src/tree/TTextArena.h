@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+// A handle to a text in a TTextArena; 0 is the empty text.
+using TTextRef = std::uint64_t;
+
+// Append-only store of texts in large chunks: adding never moves a text already stored, costs no
+// allocation per text, and a document's texts are released in one step. Texts are not freed one
+// by one; a text that is replaced simply stays until Clear.
+class TTextArena {
+public:
+    TTextArena();
+    ~TTextArena();
+    TTextArena(const TTextArena&) = delete;
+    TTextArena& operator=(const TTextArena&) = delete;
+
+    TTextRef Add(std::string_view text);
+
+    // The text behind `ref`; valid until Clear.
+    std::string_view Get(TTextRef ref) const {
+        if (ref == 0) {
+            return {};
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].get() +
+                                                               static_cast<std::uint32_t>(ref));
+        // Length prefix: 7 bits a byte, low bits first.
+        std::size_t size = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const unsigned char b = *p++;
+            size |= static_cast<std::size_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) {
+                break;
+            }
+        }
+        return {reinterpret_cast<const char*>(p), size};
+    }
+
+    // Drops every text and releases the memory.
+    void Clear();
+
+    // Bytes held in chunks.
+    std::size_t BytesReserved() const { return FReserved; }
+
+private:
+    char* Allocate(std::size_t size, TTextRef& ref);
+
+    std::vector<std::unique_ptr<char[]>> FChunks;
+    std::size_t FCurrent = 0; // index + 1 of the chunk being filled, 0 when none
+    std::size_t FUsed = 0;    // bytes used in that chunk
+    std::size_t FReserved = 0;
+};
