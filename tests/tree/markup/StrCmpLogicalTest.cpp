@@ -42,7 +42,13 @@ TEST(StrCmpLogicalW, Cases) {
         {"Apple", "banana", -1},
         {"\xC4\x84\xC5\xBDUOLAS", "\xC4\x85\xC5\xBEuolas", 0},       // ĄŽUOLAS / ąžuolas
         {"\xD0\x94\xD0\x9E\xD0\x9C", "\xD0\xB4\xD0\xBE\xD0\xBC", 0}, // ДОМ / дом
-        {"\xCE\xA3", "\xCF\x82", 0},                                 // Σ / ς
+        {"\xCE\xA3", "\xCF\x82", 0},
+        {"\xC5\xB8", "\xC3\xBF", 0}, // Ÿ / ÿ
+        {"\xC5\x81\xC3\x93"
+         "D\xC5\xB9",
+         "\xC5\x82\xC3\xB3"
+         "d\xC5\xBA",
+         0}, // ŁÓDŹ / łódź                                 // Σ / ς
         // empty and prefixes
         {"", "", 0},
         {"", "a", -1},
