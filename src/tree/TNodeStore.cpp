@@ -1,0 +1,768 @@
+#include "tree/TNodeStore.h"
+
+#include "tree/TNodeStoreObserver.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+// Values the loader and the type conversion write for a great many nodes; stored once.
+constexpr std::string_view kCommonValues[] = {"null", "True", "False", "false", "0"};
+
+// Below this many children, walking from the nearer end is as cheap as a remembered list.
+constexpr std::uint32_t kWalkChildrenUpTo = 64;
+constexpr std::size_t kChildLists = 4;
+
+constexpr unsigned kAllChanges = TNodeStoreObserver::kStructure | TNodeStoreObserver::kData |
+                                 TNodeStoreObserver::kVisibility | TNodeStoreObserver::kExpansion |
+                                 TNodeStoreObserver::kSelection | TNodeStoreObserver::kFocus;
+
+} // namespace
+
+TNodeStore::TNodeStore() {
+    Reset();
+}
+
+TNodeStore::~TNodeStore() = default;
+
+void TNodeStore::Reset() {
+    std::vector<std::unique_ptr<TNodeRecord[]>>().swap(FPages);
+    FPages.push_back(std::make_unique<TNodeRecord[]>(std::size_t{1} << kPageBits));
+    FEnd = 1;
+    TNodeRecord& root = FPages[0][0];
+    root = TNodeRecord{};
+    root.Flags = kInUse | kVisible | kExpanded;
+    FFreeHead = kNoNode;
+    FCount = 0;
+    FSelectedCount = 0;
+    FSelectionParent = kRoot;
+    FFocused = kNoNode;
+    std::vector<TNodeId>().swap(FDirtyParents);
+    FTexts.Clear();
+    FNames.Clear();
+    FOriginals.Clear();
+    std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
+    std::vector<TChildList>().swap(FChildLists);
+    FNextChildList = 0;
+}
+
+void TNodeStore::AddObserver(TNodeStoreObserver* observer) {
+    if (observer && std::find(FObservers.begin(), FObservers.end(), observer) == FObservers.end()) {
+        FObservers.push_back(observer);
+    }
+}
+
+void TNodeStore::RemoveObserver(TNodeStoreObserver* observer) {
+    FObservers.erase(std::remove(FObservers.begin(), FObservers.end(), observer), FObservers.end());
+}
+
+bool TNodeStore::Quiet(unsigned kind) {
+    ++FChangeCount;
+    if (FUpdateDepth > 0) {
+        FPendingChanges |= kind;
+        return true;
+    }
+    return FObservers.empty();
+}
+
+template <typename F> void TNodeStore::Tell(F&& call) {
+    // By index: an observer may remove itself while being told.
+    for (std::size_t i = 0; i < FObservers.size(); ++i) {
+        call(*FObservers[i]);
+    }
+}
+
+bool TNodeStore::IsValid(TNodeId node) const {
+    return node != kRoot && node < FEnd && (R(node).Flags & kInUse);
+}
+
+void TNodeStore::Require(TNodeId node, bool rootAllowed) const {
+    if (node == kRoot ? !rootAllowed : !IsValid(node)) {
+        throw std::invalid_argument("not a node of this store");
+    }
+}
+
+// --- Building and removing ---
+
+TNodeId TNodeStore::NewSlot(TNodeId parent) {
+    const TNodeRecord& p = R(parent);
+    if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
+        throw std::length_error("tree too deep");
+    }
+    const std::uint16_t depth = static_cast<std::uint16_t>(p.Depth + 1);
+    TNodeId id = FFreeHead;
+    if (id != kNoNode) {
+        FFreeHead = R(id).Index;
+    } else {
+        if (FEnd == std::numeric_limits<TNodeId>::max()) {
+            throw std::length_error("too many nodes");
+        }
+        id = FEnd;
+        if ((id >> kPageBits) == FPages.size()) {
+            FPages.push_back(
+                std::make_unique_for_overwrite<TNodeRecord[]>(std::size_t{1} << kPageBits));
+        }
+        ++FEnd;
+    }
+    TNodeRecord& r = R(id);
+    r = TNodeRecord{};
+    r.Parent = parent;
+    r.Depth = depth;
+    r.Flags = kInUse | kVisible;
+    ++FCount;
+    ++FStructureChangeCount;
+    return id;
+}
+
+void TNodeStore::LinkLast(TNodeId parent, TNodeId node) {
+    TNodeRecord& p = R(parent);
+    TNodeRecord& n = R(node);
+    if (p.FirstChild == kNoNode) {
+        p.FirstChild = node;
+        n.Prev = node;
+    } else {
+        TNodeRecord& first = R(p.FirstChild);
+        const TNodeId last = first.Prev;
+        R(last).Next = node;
+        n.Prev = last;
+        first.Prev = node;
+    }
+    n.Index = p.ChildCount++;
+}
+
+TNodeId TNodeStore::AppendChild(TNodeId parent) {
+    Require(parent, true);
+    const bool quiet = Quiet(TNodeStoreObserver::kStructure);
+    const std::uint32_t index = R(parent).ChildCount;
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
+    }
+    const TNodeId node = NewSlot(parent);
+    LinkLast(parent, node);
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
+    }
+    return node;
+}
+
+TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data) {
+    Require(parent, true);
+    const bool quiet = Quiet(TNodeStoreObserver::kStructure);
+    const std::uint32_t index = R(parent).ChildCount;
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
+    }
+    // Texts first: if storing them throws, no half-made node is left behind.
+    const TNameId name = FNames.Intern(data.Name);
+    const TTextRef value = StoreValue(data.Value);
+    const TNodeId node = NewSlot(parent);
+    TNodeRecord& r = R(node);
+    r.Name = name;
+    r.Value = value;
+    r.Type = data.NodeType;
+    if (data.Shown) {
+        r.Flags |= kShown;
+    }
+    LinkLast(parent, node);
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
+    }
+    return node;
+}
+
+TNodeId TNodeStore::InsertAfter(TNodeId after) {
+    Require(after, false);
+    const TNodeId parent = R(after).Parent;
+    if (R(after).Next == kNoNode) {
+        return AppendChild(parent);
+    }
+    const bool quiet = Quiet(TNodeStoreObserver::kStructure);
+    const std::uint32_t index = quiet ? 0 : SiblingIndex(after) + 1;
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
+    }
+    const TNodeId node = NewSlot(parent);
+    TNodeRecord& a = R(after);
+    TNodeRecord& n = R(node);
+    n.Prev = after;
+    n.Next = a.Next;
+    R(a.Next).Prev = node;
+    a.Next = node;
+    n.Index = a.Index + 1;
+    ++R(parent).ChildCount;
+    MarkDirty(parent);
+    if (FUpdateDepth == 0) {
+        FlushIndices();
+    }
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
+    }
+    return node;
+}
+
+void TNodeStore::Unlink(TNodeId node) {
+    TNodeRecord& n = R(node);
+    TNodeRecord& p = R(n.Parent);
+    if (p.FirstChild == node) {
+        p.FirstChild = n.Next;
+        if (n.Next) {
+            R(n.Next).Prev = n.Prev; // the new first child takes over the last-child link
+        }
+    } else {
+        R(n.Prev).Next = n.Next;
+        if (n.Next) {
+            R(n.Next).Prev = n.Prev;
+        } else {
+            R(p.FirstChild).Prev = n.Prev;
+        }
+    }
+    --p.ChildCount;
+    if (n.Next) {
+        MarkDirty(n.Parent);
+    }
+}
+
+void TNodeStore::DeleteNode(TNodeId node) {
+    Require(node, false);
+    const TNodeId parent = R(node).Parent;
+    const bool quiet = Quiet(TNodeStoreObserver::kStructure);
+    const std::uint32_t index = quiet ? 0 : SiblingIndex(node);
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeRemoved(parent, index, node); });
+    }
+    Unlink(node);
+    const std::uint32_t selectedBefore = FSelectedCount;
+    const TNodeId focusedBefore = FFocused;
+    // Pre-order walk; a freed slot keeps its links until reused, so the walk can still climb
+    // through nodes already freed. The free list runs through Index, which the walk never reads.
+    for (TNodeId n = node; n != kNoNode;) {
+        const TNodeId next = Next(n, node);
+        TNodeRecord& r = R(n);
+        if (r.Flags & kSelected) {
+            --FSelectedCount;
+        }
+        if (r.Flags & kHasOriginal) {
+            FOriginals.Erase(n);
+        }
+        if (n == FFocused) {
+            FFocused = kNoNode;
+        }
+        r.Flags = 0;
+        r.Index = FFreeHead;
+        FFreeHead = n;
+        --FCount;
+        n = next;
+    }
+    ++FStructureChangeCount;
+    if (FSelectedCount == 0) {
+        FSelectionParent = kRoot;
+    }
+    if (FUpdateDepth == 0) {
+        FlushIndices();
+    }
+    if (FUpdateDepth > 0) {
+        if (FSelectedCount != selectedBefore) {
+            FPendingChanges |= TNodeStoreObserver::kSelection;
+        }
+        if (FFocused != focusedBefore) {
+            FPendingChanges |= TNodeStoreObserver::kFocus;
+        }
+        return;
+    }
+    if (quiet) {
+        return;
+    }
+    // Selection and focus are told after the removal, so a view never looks up a node that is
+    // half gone.
+    Tell([&](TNodeStoreObserver& o) { o.NodeRemoved(parent, index); });
+    if (FSelectedCount != selectedBefore) {
+        Tell([&](TNodeStoreObserver& o) { o.SelectionChanged(kNoNode); });
+    }
+    if (FFocused != focusedBefore) {
+        Tell([&](TNodeStoreObserver& o) { o.FocusChanged(kNoNode, FFocusedColumn); });
+    }
+}
+
+void TNodeStore::Clear() {
+    TUpdateGuard guard(*this);
+    Quiet(kAllChanges);
+    ++FStructureChangeCount;
+    Reset();
+}
+
+// --- Records ---
+
+TTextRef TNodeStore::StoreValue(std::string_view value) {
+    if (value.size() <= 5) {
+        for (std::size_t i = 0; i < std::size(kCommonValues); ++i) {
+            if (value == kCommonValues[i]) {
+                if (FCommonValues[i] == 0) {
+                    FCommonValues[i] = FTexts.Add(value);
+                }
+                return FCommonValues[i];
+            }
+        }
+    }
+    return FTexts.Add(value);
+}
+
+void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
+    const TTextRef ref = StoreValue(value);
+    TNodeRecord& r = R(node);
+    r.Value = ref;
+    if (r.Flags & kHasOriginal) {
+        r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
+        FOriginals.Erase(node);
+    }
+}
+
+void TNodeStore::SetData(TNodeId node, const TNodeData& data) {
+    Require(node, false);
+    const TNameId name = FNames.Intern(data.Name);
+    SetValueRef(node, data.Value);
+    TNodeRecord& r = R(node);
+    r.Name = name;
+    r.Type = data.NodeType;
+    r.Flags = data.Shown ? (r.Flags | kShown) : (r.Flags & ~kShown);
+    if (!Quiet(TNodeStoreObserver::kData)) {
+        Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
+    }
+}
+
+void TNodeStore::SetName(TNodeId node, std::string_view name) {
+    Require(node, false);
+    R(node).Name = FNames.Intern(name);
+    if (!Quiet(TNodeStoreObserver::kData)) {
+        Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
+    }
+}
+
+void TNodeStore::SetValue(TNodeId node, std::string_view value) {
+    Require(node, false);
+    SetValueRef(node, value);
+    if (!Quiet(TNodeStoreObserver::kData)) {
+        Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
+    }
+}
+
+void TNodeStore::SetNodeType(TNodeId node, std::uint8_t type) {
+    Require(node, false);
+    R(node).Type = type;
+    if (!Quiet(TNodeStoreObserver::kData)) {
+        Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
+    }
+}
+
+void TNodeStore::SetShown(TNodeId node, std::uint8_t shown) {
+    Require(node, false);
+    TNodeRecord& r = R(node);
+    r.Flags = shown ? (r.Flags | kShown) : (r.Flags & ~kShown);
+    if (!Quiet(TNodeStoreObserver::kData)) {
+        Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
+    }
+}
+
+void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
+    Require(node, false);
+    ++FChangeCount;
+    TNodeRecord& r = R(node);
+    if (text.empty()) {
+        if (r.Flags & kHasOriginal) {
+            FOriginals.Erase(node);
+            r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
+        }
+        return;
+    }
+    FOriginals.Set(node, FTexts.Add(text));
+    r.Flags |= kHasOriginal;
+}
+
+// --- Links ---
+
+TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
+    const TNodeRecord& p = R(parent);
+    if (index >= p.ChildCount) {
+        return kNoNode;
+    }
+    if (p.ChildCount <= kWalkChildrenUpTo) {
+        if (index <= p.ChildCount / 2) {
+            TNodeId c = p.FirstChild;
+            for (std::uint32_t i = 0; i < index; ++i) {
+                c = R(c).Next;
+            }
+            return c;
+        }
+        TNodeId c = R(p.FirstChild).Prev;
+        for (std::uint32_t i = p.ChildCount - 1; i > index; --i) {
+            c = R(c).Prev;
+        }
+        return c;
+    }
+    for (const TChildList& list : FChildLists) {
+        if (list.Parent == parent && list.Stamp == FStructureChangeCount) {
+            return list.Children[index];
+        }
+    }
+    if (FChildLists.size() < kChildLists) {
+        FChildLists.emplace_back();
+        FNextChildList = FChildLists.size() - 1;
+    }
+    TChildList& list = FChildLists[FNextChildList];
+    FNextChildList = (FNextChildList + 1) % kChildLists;
+    list.Parent = parent;
+    list.Stamp = FStructureChangeCount;
+    list.Children.clear();
+    list.Children.reserve(p.ChildCount);
+    for (TNodeId c = p.FirstChild; c != kNoNode; c = R(c).Next) {
+        list.Children.push_back(c);
+    }
+    return list.Children[index];
+}
+
+void TNodeStore::MarkDirty(TNodeId parent) {
+    TNodeRecord& p = R(parent);
+    if (!(p.Flags & kIndexDirty)) {
+        p.Flags |= kIndexDirty;
+        FDirtyParents.push_back(parent);
+    }
+}
+
+void TNodeStore::Renumber(TNodeId parent) const {
+    // Sibling indices are a cache of the links; refreshing them does not change the tree, so
+    // readers may do it (only ever inside a bracket, where one thread owns the store). The
+    // pages are owned through pointers, so a const store still reaches its records writable.
+    auto rec = [this](TNodeId id) -> TNodeRecord& {
+        return FPages[id >> kPageBits][id & kPageMask];
+    };
+    TNodeRecord& p = rec(parent);
+    std::uint32_t i = 0;
+    for (TNodeId c = p.FirstChild; c != kNoNode; c = rec(c).Next) {
+        rec(c).Index = i++;
+    }
+    p.Flags &= static_cast<std::uint8_t>(~kIndexDirty);
+}
+
+void TNodeStore::FlushIndices() {
+    for (const TNodeId parent : FDirtyParents) {
+        const TNodeRecord& p = R(parent);
+        if ((p.Flags & kInUse) && (p.Flags & kIndexDirty)) {
+            Renumber(parent);
+        }
+    }
+    FDirtyParents.clear();
+}
+
+// --- Tree order and visibility ---
+
+TNodeId TNodeStore::Previous(TNodeId node) const {
+    if (node == kRoot) {
+        return kNoNode;
+    }
+    TNodeId prev = PrevSibling(node);
+    if (prev == kNoNode) {
+        return R(node).Parent;
+    }
+    while (R(prev).FirstChild != kNoNode) {
+        prev = LastChild(prev);
+    }
+    return prev;
+}
+
+void TNodeStore::SetVisible(TNodeId node, bool visible) {
+    Require(node, true);
+    TNodeRecord& r = R(node);
+    if (node == kRoot || ((r.Flags & kVisible) != 0) == visible) {
+        return;
+    }
+    r.Flags = visible ? (r.Flags | kVisible) : (r.Flags & ~kVisible);
+    if (!Quiet(TNodeStoreObserver::kVisibility)) {
+        Tell([&](TNodeStoreObserver& o) { o.VisibilityChanged(node); });
+    }
+}
+
+bool TNodeStore::IsOnView(TNodeId node) const {
+    if (node == kRoot || !(R(node).Flags & kVisible)) {
+        return false;
+    }
+    constexpr std::uint8_t kOpen = kVisible | kExpanded;
+    for (TNodeId p = R(node).Parent; p != kRoot; p = R(p).Parent) {
+        if ((R(p).Flags & kOpen) != kOpen) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TNodeId TNodeStore::NextOnView(TNodeId node) const {
+    // From a node on view, climbing only ever reaches ancestors on view, so the first visible
+    // node found this way is on view too.
+    TNodeId c;
+    if (node == kNoNode) {
+        c = R(kRoot).FirstChild;
+    } else {
+        const TNodeRecord& r = R(node);
+        c = ((r.Flags & kExpanded) && r.FirstChild) ? r.FirstChild : NextSkipChildren(node);
+    }
+    while (c != kNoNode && !(R(c).Flags & kVisible)) {
+        c = NextSkipChildren(c);
+    }
+    return c;
+}
+
+std::uint32_t TNodeStore::CountOnView() const {
+    std::uint32_t count = 0;
+    for (TNodeId c = R(kRoot).FirstChild; c != kNoNode;) {
+        const TNodeRecord& r = R(c);
+        if (r.Flags & kVisible) {
+            ++count;
+            if ((r.Flags & kExpanded) && r.FirstChild) {
+                c = r.FirstChild;
+                continue;
+            }
+        }
+        c = NextSkipChildren(c);
+    }
+    return count;
+}
+
+// --- Expansion ---
+
+void TNodeStore::SetExpanded(TNodeId node, bool expanded) {
+    Require(node, true);
+    TNodeRecord& r = R(node);
+    if (node == kRoot || ((r.Flags & kExpanded) != 0) == expanded) {
+        return;
+    }
+    r.Flags = expanded ? (r.Flags | kExpanded) : (r.Flags & ~kExpanded);
+    if (!Quiet(TNodeStoreObserver::kExpansion)) {
+        Tell([&](TNodeStoreObserver& o) { o.ExpansionChanged(node); });
+    }
+}
+
+void TNodeStore::ExpandAll() {
+    TUpdateGuard guard(*this);
+    bool changed = false;
+    for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
+        TNodeRecord& r = R(n);
+        if (r.FirstChild && !(r.Flags & kExpanded)) {
+            r.Flags |= kExpanded;
+            changed = true;
+        }
+    }
+    if (changed) {
+        Quiet(TNodeStoreObserver::kExpansion);
+    }
+}
+
+void TNodeStore::CollapseAll() {
+    TUpdateGuard guard(*this);
+    bool changed = false;
+    for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
+        TNodeRecord& r = R(n);
+        if (r.FirstChild && (r.Flags & kExpanded)) {
+            r.Flags &= static_cast<std::uint8_t>(~kExpanded);
+            changed = true;
+        }
+    }
+    if (changed) {
+        Quiet(TNodeStoreObserver::kExpansion);
+    }
+}
+
+// --- Selection ---
+
+void TNodeStore::ClearSelectionQuietly() {
+    if (FSelectedCount == 0) {
+        return;
+    }
+    for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
+        R(c).Flags &= static_cast<std::uint8_t>(~kSelected);
+    }
+    FSelectedCount = 0;
+    FSelectionParent = kRoot;
+}
+
+void TNodeStore::SetSelected(TNodeId node, bool selected) {
+    Require(node, false);
+    TNodeRecord& r = R(node);
+    if (((r.Flags & kSelected) != 0) == selected) {
+        return;
+    }
+    bool cleared = false;
+    if (selected) {
+        if (FSelectedCount > 0 && FSelectionParent != r.Parent) {
+            ClearSelectionQuietly();
+            cleared = true;
+        }
+        r.Flags |= kSelected;
+        FSelectionParent = r.Parent;
+        ++FSelectedCount;
+    } else {
+        r.Flags &= static_cast<std::uint8_t>(~kSelected);
+        if (--FSelectedCount == 0) {
+            FSelectionParent = kRoot;
+        }
+    }
+    if (!Quiet(TNodeStoreObserver::kSelection)) {
+        const TNodeId told = cleared ? kNoNode : node;
+        Tell([&](TNodeStoreObserver& o) { o.SelectionChanged(told); });
+    }
+}
+
+void TNodeStore::ClearSelection() {
+    if (FSelectedCount == 0) {
+        return;
+    }
+    ClearSelectionQuietly();
+    if (!Quiet(TNodeStoreObserver::kSelection)) {
+        Tell([&](TNodeStoreObserver& o) { o.SelectionChanged(kNoNode); });
+    }
+}
+
+void TNodeStore::SelectAll(bool onViewOnly) {
+    const TNodeId parent = SelectionParent();
+    if (onViewOnly && parent != kRoot && !IsOnView(parent)) {
+        return; // its children cannot be on view
+    }
+    const bool open = parent == kRoot || Expanded(parent);
+    const std::uint32_t before = FSelectedCount;
+    for (TNodeId c = R(parent).FirstChild; c != kNoNode; c = R(c).Next) {
+        TNodeRecord& r = R(c);
+        if ((r.Flags & kSelected) || (onViewOnly && (!open || !(r.Flags & kVisible)))) {
+            continue;
+        }
+        r.Flags |= kSelected;
+        ++FSelectedCount;
+    }
+    if (FSelectedCount == before) {
+        return;
+    }
+    FSelectionParent = parent;
+    if (!Quiet(TNodeStoreObserver::kSelection)) {
+        Tell([&](TNodeStoreObserver& o) { o.SelectionChanged(kNoNode); });
+    }
+}
+
+std::vector<TNodeId> TNodeStore::SelectedNodes() const {
+    std::vector<TNodeId> nodes;
+    if (FSelectedCount == 0) {
+        return nodes;
+    }
+    nodes.reserve(FSelectedCount);
+    for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
+        if (R(c).Flags & kSelected) {
+            nodes.push_back(c);
+        }
+    }
+    return nodes;
+}
+
+TNodeId TNodeStore::FirstSelected() const {
+    if (FSelectedCount == 0) {
+        return kNoNode;
+    }
+    TNodeId c = R(FSelectionParent).FirstChild;
+    while (c != kNoNode && !(R(c).Flags & kSelected)) {
+        c = R(c).Next;
+    }
+    return c;
+}
+
+// --- Focus ---
+
+void TNodeStore::SetFocus(TNodeId node, int column) {
+    if (node != kNoNode) {
+        Require(node, false);
+    }
+    if (column < kColumnNone || column > kColumnValue) {
+        throw std::invalid_argument("no such column");
+    }
+    if (node == FFocused && column == FFocusedColumn) {
+        return;
+    }
+    FFocused = node;
+    FFocusedColumn = column;
+    if (!Quiet(TNodeStoreObserver::kFocus)) {
+        Tell([&](TNodeStoreObserver& o) { o.FocusChanged(node, column); });
+    }
+}
+
+void TNodeStore::SetFocusedNode(TNodeId node) {
+    SetFocus(node, FFocusedColumn);
+}
+
+void TNodeStore::SetFocusedColumn(int column) {
+    SetFocus(FFocused, column);
+}
+
+// --- Update bracket ---
+
+void TNodeStore::BeginUpdate() {
+    if (FUpdateDepth++ == 0) {
+        FPendingChanges = 0;
+        Tell([](TNodeStoreObserver& o) { o.BeginReset(); });
+    }
+}
+
+void TNodeStore::EndUpdate() {
+    if (FUpdateDepth == 0) {
+        return;
+    }
+    if (--FUpdateDepth == 0) {
+        FlushIndices();
+        const unsigned changes = FPendingChanges;
+        FPendingChanges = 0;
+        Tell([&](TNodeStoreObserver& o) { o.EndReset(changes); });
+    }
+}
+
+// --- Sorting ---
+
+void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
+                              std::vector<TNodeId>& buffer) {
+    buffer.clear();
+    for (TNodeId c = R(parent).FirstChild; c != kNoNode; c = R(c).Next) {
+        buffer.push_back(c);
+    }
+    // A merge sort: stable, and it stays in bounds even if `compare` is not a strict order.
+    std::stable_sort(buffer.begin(), buffer.end(),
+                     [&](TNodeId a, TNodeId b) { return compare(a, b) < 0; });
+    const std::size_t n = buffer.size();
+    R(parent).FirstChild = buffer[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        TNodeRecord& r = R(buffer[i]);
+        r.Prev = buffer[i ? i - 1 : n - 1];
+        r.Next = i + 1 < n ? buffer[i + 1] : kNoNode;
+        r.Index = static_cast<std::uint32_t>(i);
+    }
+    R(parent).Flags &= static_cast<std::uint8_t>(~kIndexDirty);
+}
+
+void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
+    TUpdateGuard guard(*this);
+    Quiet(TNodeStoreObserver::kStructure);
+    ++FStructureChangeCount;
+    std::vector<TNodeId> buffer;
+    // Each parent's children are sorted before the walk descends into them.
+    for (TNodeId n = kRoot;;) {
+        if (R(n).ChildCount > 1) {
+            SortChildren(n, compare, buffer);
+        }
+        n = Next(n);
+        if (n == kNoNode) {
+            break;
+        }
+    }
+}
+
+std::size_t TNodeStore::MemoryUsage() const {
+    std::size_t bytes = FPages.size() * (sizeof(TNodeRecord) << kPageBits) +
+                        FTexts.BytesReserved() + FNames.BytesReserved() +
+                        FOriginals.BytesReserved() + FDirtyParents.capacity() * sizeof(TNodeId);
+    for (const TChildList& list : FChildLists) {
+        bytes += list.Children.capacity() * sizeof(TNodeId);
+    }
+    return bytes;
+}

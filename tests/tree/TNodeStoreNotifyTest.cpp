@@ -1,0 +1,226 @@
+#include "tree/TNodeStore.h"
+#include "tree/TNodeStoreObserver.h"
+
+#include "TNodeStoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace store_test;
+
+namespace {
+
+constexpr TNodeId kRoot = TNodeStore::kRoot;
+using O = TNodeStoreObserver;
+
+// Writes down every callback, and checks that the store already (or still) looks the way
+// each callback promises when it arrives.
+class TRecorder : public TNodeStoreObserver {
+public:
+    explicit TRecorder(TNodeStore& store) : FStore(store) { FStore.AddObserver(this); }
+    ~TRecorder() override { FStore.RemoveObserver(this); }
+
+    std::vector<std::string> Events;
+    std::vector<std::string> Faults;
+
+    std::vector<std::string> Take() { return std::exchange(Events, {}); }
+
+    void NodeAboutToBeInserted(TNodeId parent, std::uint32_t index) override {
+        FChildCount = FStore.ChildCount(parent);
+        Add("about-insert", parent, index);
+    }
+    void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override {
+        if (FStore.ChildAt(parent, index) != node || FStore.SiblingIndex(node) != index ||
+            FStore.ChildCount(parent) != FChildCount + 1) {
+            Faults.push_back("inserted node not in place");
+        }
+        Add("inserted", parent, index);
+    }
+    void NodeAboutToBeRemoved(TNodeId parent, std::uint32_t index, TNodeId node) override {
+        if (!FStore.IsValid(node) || FStore.ChildAt(parent, index) != node) {
+            Faults.push_back("removed node already gone");
+        }
+        FChildCount = FStore.ChildCount(parent);
+        FRemoved = node;
+        Add("about-remove", parent, index, node);
+    }
+    void NodeRemoved(TNodeId parent, std::uint32_t index) override {
+        if (FStore.IsValid(FRemoved) || FStore.ChildCount(parent) + 1 != FChildCount) {
+            Faults.push_back("removed node still there");
+        }
+        Add("removed", parent, index);
+    }
+    void DataChanged(TNodeId node) override { Add("data", node); }
+    void VisibilityChanged(TNodeId node) override { Add("visibility", node); }
+    void ExpansionChanged(TNodeId node) override { Add("expansion", node); }
+    void SelectionChanged(TNodeId node) override { Add("selection", node); }
+    void FocusChanged(TNodeId node, int column) override { Add("focus", node, column); }
+    void BeginReset() override { Events.push_back("begin"); }
+    void EndReset(unsigned changes) override { Add("end", changes); }
+
+private:
+    template <typename... A> void Add(const char* what, A... args) {
+        std::string e = what;
+        ((e += ' ' + std::to_string(args)), ...);
+        Events.push_back(e);
+    }
+
+    TNodeStore& FStore;
+    std::uint32_t FChildCount = 0;
+    TNodeId FRemoved = kNoNode;
+};
+
+using Events = std::vector<std::string>;
+
+TEST(TNodeStoreNotify, OutsideABracketEveryChangeIsToldAsItHappens) {
+    TNodeStore s;
+    TRecorder r(s);
+    const TNodeId a = s.AppendChild();
+    const TNodeId b = s.AppendChild(kRoot, {"b", "1", 1, 1});
+    const TNodeId a1 = s.AppendChild(a);
+    EXPECT_EQ(r.Take(), (Events{"about-insert 0 0", "inserted 0 0", "about-insert 0 1",
+                                "inserted 0 1", "about-insert " + std::to_string(a) + " 0",
+                                "inserted " + std::to_string(a) + " 0"}));
+    const TNodeId between = s.InsertAfter(a);
+    EXPECT_EQ(r.Take(), (Events{"about-insert 0 1", "inserted 0 1"}));
+    EXPECT_EQ(s.SiblingIndex(b), 2u);
+
+    const std::string sb = std::to_string(b), sa1 = std::to_string(a1);
+    s.SetName(b, "x");
+    s.SetValue(b, "2");
+    s.SetNodeType(b, 2);
+    s.SetShown(b, 0);
+    s.SetData(b, {});
+    EXPECT_EQ(r.Take(), Events(5, "data " + sb));
+
+    s.SetVisible(b, false);
+    s.SetVisible(b, false); // no change, nothing told
+    s.SetExpanded(a, true);
+    s.SetExpanded(a, true);
+    EXPECT_EQ(r.Take(), (Events{"visibility " + sb, "expansion " + std::to_string(a)}));
+
+    s.SetSelected(b, true);
+    s.SetSelected(between, true);
+    s.SetSelected(a1, true); // clears the other two first: several changed at once
+    s.SetSelected(a1, true);
+    s.SetFocus(a1, kColumnName);
+    s.SetFocusedColumn(kColumnName);
+    EXPECT_EQ(r.Take(), (Events{"selection " + sb, "selection " + std::to_string(between),
+                                "selection 0", "focus " + sa1 + " 0"}));
+
+    // Selection and focus inside the deleted subtree are told after the removal.
+    s.DeleteNode(a);
+    EXPECT_EQ(r.Take(), (Events{"about-remove 0 0 " + std::to_string(a), "removed 0 0",
+                                "selection 0", "focus 0 0"}));
+    s.DeleteNode(b);
+    EXPECT_EQ(r.Take(), (Events{"about-remove 0 1 " + sb, "removed 0 1"}));
+    EXPECT_EQ(r.Faults, Events{});
+}
+
+TEST(TNodeStoreNotify, ABracketTellsOneResetWithTheKindsOfChange) {
+    TNodeStore s;
+    Build(s, "a[a1 a2] b");
+    TRecorder r(s);
+    const std::uint64_t changes = s.ChangeCount();
+    s.BeginUpdate();
+    EXPECT_EQ(r.Take(), Events{"begin"});
+    s.BeginUpdate();
+    const TNodeId c = s.AppendChild();
+    s.SetValue(c, "v");
+    s.SetSelected(c, true);
+    s.EndUpdate();
+    EXPECT_EQ(s.UpdateDepth(), 1);
+    s.SetVisible(Find(s, "a"), false);
+    s.DeleteNode(Find(s, "a"));
+    EXPECT_EQ(r.Take(), Events{});
+    s.EndUpdate();
+    EXPECT_EQ(r.Take(), Events{"end " + std::to_string(O::kStructure | O::kData | O::kSelection |
+                                                       O::kVisibility)});
+    EXPECT_GT(s.ChangeCount(), changes);
+
+    s.BeginUpdate();
+    s.SetVisible(Find(s, "b"), true); // already visible: no change
+    s.EndUpdate();
+    s.EndUpdate(); // unbalanced: ignored
+    EXPECT_EQ(r.Take(), (Events{"begin", "end 0"}));
+    EXPECT_EQ(s.UpdateDepth(), 0);
+
+    // Deleting the selection inside a bracket counts as a selection change as well.
+    s.SetFocus(c, kColumnValue);
+    r.Take();
+    {
+        TNodeStore::TUpdateGuard guard(s);
+        s.DeleteNode(c);
+    }
+    EXPECT_EQ(r.Take(), (Events{"begin", "end " + std::to_string(O::kStructure | O::kSelection |
+                                                                 O::kFocus)}));
+    EXPECT_EQ(r.Faults, Events{});
+}
+
+TEST(TNodeStoreNotify, BulkOperationsBracketThemselves) {
+    TNodeStore s;
+    Build(s, "b[y x] a");
+    TRecorder r(s);
+    s.SortTree([&](TNodeId l, TNodeId rr) { return s.Name(l).compare(s.Name(rr)); });
+    s.ExpandAll();
+    s.ExpandAll(); // nothing left to expand
+    s.CollapseAll();
+    s.Clear();
+    EXPECT_EQ(r.Take(),
+              (Events{"begin", "end " + std::to_string(O::kStructure), "begin",
+                      "end " + std::to_string(O::kExpansion), "begin", "end 0", "begin",
+                      "end " + std::to_string(O::kExpansion), "begin",
+                      "end " + std::to_string(O::kStructure | O::kData | O::kVisibility |
+                                              O::kExpansion | O::kSelection | O::kFocus)}));
+    // Inside an outer bracket they wait for its end like any change.
+    Build(s, "q[w]");
+    r.Take();
+    s.BeginUpdate();
+    s.ExpandAll();
+    s.SortTree([](TNodeId, TNodeId) { return 0; });
+    EXPECT_EQ(r.Take(), Events{"begin"});
+    s.EndUpdate();
+    EXPECT_EQ(r.Take(), Events{"end " + std::to_string(O::kStructure | O::kExpansion)});
+}
+
+TEST(TNodeStoreNotify, AGuardClosesTheBracketWhenAnExceptionPasses) {
+    TNodeStore s;
+    Build(s, "a b");
+    TRecorder r(s);
+    EXPECT_THROW(s.SortTree([](TNodeId, TNodeId) -> int { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_EQ(s.UpdateDepth(), 0);
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(r.Take(), (Events{"begin", "end " + std::to_string(O::kStructure)}));
+}
+
+TEST(TNodeStoreNotify, CountersTellChangesApart) {
+    TNodeStore s;
+    const TNodeId a = s.AppendChild();
+    std::uint64_t all = s.ChangeCount(), structure = s.StructureChangeCount();
+    s.SetValue(a, "v");
+    s.SetSelected(a, true);
+    EXPECT_GT(s.ChangeCount(), all);
+    EXPECT_EQ(s.StructureChangeCount(), structure);
+    all = s.ChangeCount();
+    s.SetSelected(a, true); // no change
+    EXPECT_EQ(s.ChangeCount(), all);
+    s.DeleteNode(a);
+    EXPECT_GT(s.StructureChangeCount(), structure);
+}
+
+TEST(TNodeStoreNotify, ARemovedObserverHearsNothingMore) {
+    TNodeStore s;
+    TRecorder r(s);
+    s.AddObserver(&r); // a second add does not double the calls
+    s.AppendChild();
+    EXPECT_EQ(r.Take().size(), 2u);
+    s.RemoveObserver(&r);
+    s.AppendChild();
+    EXPECT_EQ(r.Take(), Events{});
+}
+
+} // namespace

@@ -1,0 +1,490 @@
+#include "tree/TNodeStore.h"
+
+#include "TNodeStoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+using namespace store_test;
+
+namespace {
+
+constexpr TNodeId kRoot = TNodeStore::kRoot;
+
+TEST(TNodeStore, NewNodeHasZeroFilledRecordAndDefaultState) {
+    TNodeStore s;
+    const TNodeId a = s.AppendChild();
+    EXPECT_NE(a, kNoNode);
+    EXPECT_EQ(s.Data(a), TNodeData{});
+    EXPECT_EQ(s.Name(a), "");
+    EXPECT_EQ(s.Value(a), "");
+    EXPECT_EQ(s.NodeType(a), 0);
+    EXPECT_EQ(s.Shown(a), 0);
+    EXPECT_FALSE(s.HasOriginalNumber(a));
+    EXPECT_TRUE(s.IsVisible(a));
+    EXPECT_FALSE(s.Expanded(a));
+    EXPECT_FALSE(s.Selected(a));
+    EXPECT_EQ(s.Parent(a), kRoot);
+    EXPECT_EQ(s.Level(a), 0);
+    EXPECT_EQ(s.Level(kRoot), -1);
+    EXPECT_EQ(s.Count(), 1u);
+
+    const TNodeData data{"name", "value", 2, 1};
+    const TNodeId b = s.AppendChild(a, data);
+    EXPECT_EQ(s.Data(b), data);
+    EXPECT_EQ(s.Level(b), 1);
+    s.SetShown(b, 7); // a Boolean: stored as 1
+    EXPECT_EQ(s.Shown(b), 1);
+}
+
+TEST(TNodeStore, AppendInsertAndDeleteKeepLinksCountsAndIndices) {
+    TNodeStore s;
+    Build(s, "a[a1 a2 a3] b c[c1[c11]]");
+    ASSERT_EQ(Shape(s), "a[a1 a2 a3] b c[c1[c11]]");
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(s.Count(), 8u);
+
+    struct Step {
+        const char* what;
+        std::function<void()> edit;
+        const char* shape;
+    } steps[] = {
+        {"insert in the middle", [&] { s.SetName(s.InsertAfter(Find(s, "a1")), "x"); },
+         "a[a1 x a2 a3] b c[c1[c11]]"},
+        {"insert after the last child", [&] { s.SetName(s.InsertAfter(Find(s, "a3")), "y"); },
+         "a[a1 x a2 a3 y] b c[c1[c11]]"},
+        {"insert after a top-level node", [&] { s.SetName(s.InsertAfter(Find(s, "a")), "t"); },
+         "a[a1 x a2 a3 y] t b c[c1[c11]]"},
+        {"append to a leaf", [&] { Build(s, "b1", Find(s, "b")); },
+         "a[a1 x a2 a3 y] t b[b1] c[c1[c11]]"},
+        {"delete a middle child", [&] { s.DeleteNode(Find(s, "a2")); },
+         "a[a1 x a3 y] t b[b1] c[c1[c11]]"},
+        {"delete the first child", [&] { s.DeleteNode(Find(s, "a1")); },
+         "a[x a3 y] t b[b1] c[c1[c11]]"},
+        {"delete the last child", [&] { s.DeleteNode(Find(s, "y")); },
+         "a[x a3] t b[b1] c[c1[c11]]"},
+        {"delete an only child", [&] { s.DeleteNode(Find(s, "b1")); }, "a[x a3] t b c[c1[c11]]"},
+        {"append after deletes", [&] { Build(s, "z", Find(s, "a")); }, "a[x a3 z] t b c[c1[c11]]"},
+        {"delete a subtree", [&] { s.DeleteNode(Find(s, "c")); }, "a[x a3 z] t b"},
+        {"delete the first top-level node", [&] { s.DeleteNode(Find(s, "a")); }, "t b"},
+    };
+    for (const Step& step : steps) {
+        step.edit();
+        EXPECT_EQ(Shape(s), step.shape) << step.what;
+        EXPECT_EQ(Inconsistency(s), "") << step.what;
+    }
+    EXPECT_EQ(s.Count(), 2u);
+    EXPECT_EQ(s.Level(Find(s, "b")), 0);
+}
+
+TEST(TNodeStore, DeletingASubtreeTakesSelectionFocusAndSideTextsWithIt) {
+    TNodeStore s;
+    Build(s, "a[a1 a2[x y] a3] b");
+    const TNodeId a2 = Find(s, "a2");
+    s.SetSelected(Find(s, "x"), true);
+    s.SetSelected(Find(s, "y"), true);
+    s.SetFocus(Find(s, "y"), kColumnValue);
+    s.SetOriginalNumber(Find(s, "x"), "12345678901234567890");
+    ASSERT_EQ(s.SelectedCount(), 2u);
+
+    // A deletion elsewhere leaves them alone.
+    s.DeleteNode(Find(s, "b"));
+    EXPECT_EQ(s.SelectedCount(), 2u);
+    EXPECT_EQ(s.FocusedNode(), Find(s, "y"));
+
+    s.DeleteNode(a2);
+    EXPECT_EQ(Shape(s), "a[a1 a3]");
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(s.SelectedCount(), 0u);
+    EXPECT_TRUE(s.SelectedNodes().empty());
+    EXPECT_EQ(s.FirstSelected(), kNoNode);
+    EXPECT_EQ(s.FocusedNode(), kNoNode);
+    EXPECT_EQ(s.FocusedColumn(), kColumnValue);
+
+    // Selecting again works from a clean state: the old selection parent is gone.
+    s.SetSelected(Find(s, "a1"), true);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a1");
+    EXPECT_EQ(s.SelectionParent(), Find(s, "a"));
+}
+
+TEST(TNodeStore, DeletedSlotsAreReusedWithFreshRecords) {
+    TNodeStore s;
+    Build(s, "a[a1 a2 a3] b");
+    const TNodeId a = Find(s, "a");
+    s.SetSelected(Find(s, "a2"), true);
+    std::set<TNodeId> freed{a};
+    for (TNodeId c = s.FirstChild(a); c != kNoNode; c = s.NextSibling(c)) {
+        freed.insert(c);
+        s.SetData(c, {"old", "old value", 6, 1});
+        s.SetOriginalNumber(c, "1.50");
+        s.SetExpanded(c, true);
+        s.SetVisible(c, false);
+    }
+    s.DeleteNode(a);
+    ASSERT_EQ(s.Count(), 1u);
+
+    std::set<TNodeId> reused;
+    for (int i = 0; i < 4; ++i) {
+        const TNodeId n = s.AppendChild(Find(s, "b"));
+        reused.insert(n);
+        EXPECT_EQ(s.Data(n), TNodeData{});
+        EXPECT_FALSE(s.HasOriginalNumber(n));
+        EXPECT_EQ(s.OriginalNumber(n), "");
+        EXPECT_TRUE(s.IsVisible(n));
+        EXPECT_FALSE(s.Expanded(n));
+        EXPECT_FALSE(s.Selected(n));
+        EXPECT_EQ(s.Level(n), 1);
+    }
+    EXPECT_EQ(reused, freed);
+    EXPECT_EQ(s.SelectedCount(), 0u);
+    EXPECT_EQ(Inconsistency(s), "");
+    const TNodeId fresh = s.AppendChild();
+    EXPECT_EQ(freed.count(fresh), 0u);
+}
+
+TEST(TNodeStore, IndicesStayRightAfterManyEditsInsideABracket) {
+    TNodeStore s;
+    const TNodeId arr = s.AppendChild();
+    std::vector<TNodeId> kids;
+    for (int i = 0; i < 1000; ++i) {
+        kids.push_back(s.AppendChild(arr));
+    }
+    {
+        TNodeStore::TUpdateGuard guard(s);
+        for (std::size_t i = 0; i < kids.size(); i += 3) {
+            s.DeleteNode(kids[i]);
+        }
+        // Asked inside the bracket, the index is already right.
+        EXPECT_EQ(s.SiblingIndex(kids[1]), 0u);
+        EXPECT_EQ(s.SiblingIndex(kids[2]), 1u);
+        EXPECT_EQ(s.SiblingIndex(kids[4]), 2u);
+        s.InsertAfter(kids[1]);
+        s.InsertAfter(kids[998]);
+        EXPECT_EQ(s.SiblingIndex(kids[2]), 2u);
+    }
+    EXPECT_EQ(s.ChildCount(arr), 1000u - 334u + 2u);
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
+TEST(TNodeStore, ChildAtAgreesWithTheLinksAfterEdits) {
+    TNodeStore s;
+    const TNodeId big = s.AppendChild();
+    const TNodeId small = s.AppendChild();
+    for (int i = 0; i < 500; ++i) {
+        s.AppendChild(big);
+    }
+    for (int i = 0; i < 5; ++i) {
+        s.AppendChild(small);
+    }
+    auto expectMatches = [&](TNodeId parent) {
+        std::uint32_t i = 0;
+        for (TNodeId c = s.FirstChild(parent); c != kNoNode; c = s.NextSibling(c), ++i) {
+            ASSERT_EQ(s.ChildAt(parent, i), c) << "index " << i;
+        }
+        EXPECT_EQ(s.ChildAt(parent, i), kNoNode);
+    };
+    expectMatches(big);
+    expectMatches(small);
+    expectMatches(kRoot);
+    // A remembered child list must not outlive a change of the children.
+    const TNodeId third = s.ChildAt(big, 3);
+    s.DeleteNode(s.ChildAt(big, 2));
+    EXPECT_EQ(s.ChildAt(big, 2), third);
+    s.InsertAfter(s.ChildAt(big, 0));
+    expectMatches(big);
+    s.SortTree([&](TNodeId a, TNodeId b) { return a < b ? 1 : (a > b ? -1 : 0); });
+    expectMatches(big);
+}
+
+TEST(TNodeStore, WrongNodesAreRefused) {
+    TNodeStore s;
+    const TNodeId a = s.AppendChild();
+    const TNodeId b = s.AppendChild(a);
+    s.DeleteNode(b);
+    EXPECT_THROW(s.DeleteNode(kRoot), std::invalid_argument);
+    EXPECT_THROW(s.DeleteNode(b), std::invalid_argument);
+    EXPECT_THROW(s.InsertAfter(kRoot), std::invalid_argument);
+    EXPECT_THROW(s.AppendChild(b), std::invalid_argument);
+    EXPECT_THROW(s.AppendChild(12345), std::invalid_argument);
+    EXPECT_THROW(s.SetValue(b, "x"), std::invalid_argument);
+    EXPECT_THROW(s.SetFocusedColumn(2), std::invalid_argument);
+    EXPECT_THROW(s.SetFocusedNode(b), std::invalid_argument);
+    EXPECT_FALSE(s.IsValid(b));
+    EXPECT_FALSE(s.IsValid(kRoot));
+    EXPECT_TRUE(s.IsValid(a));
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
+TEST(TNodeStore, DeepTreesNeedNoDeepStack) {
+    // Deeper than any document the parser accepts; everything must stay iterative.
+    constexpr int kDepth = 50000;
+    TNodeStore s;
+    TNodeId n = kRoot;
+    for (int i = 0; i < kDepth; ++i) {
+        n = s.AppendChild(n);
+    }
+    s.AppendChild(kRoot);
+    EXPECT_EQ(s.Level(n), kDepth - 1);
+    s.ExpandAll();
+    EXPECT_EQ(s.CountOnView(), s.Count());
+    EXPECT_TRUE(s.IsOnView(n));
+    EXPECT_EQ(Inconsistency(s), "");
+    s.SortTree([](TNodeId a, TNodeId b) { return int(b) - int(a); });
+    EXPECT_EQ(s.Level(n), kDepth - 1);
+    s.DeleteNode(s.ChildAt(kRoot, 1));
+    EXPECT_EQ(s.Count(), 1u);
+}
+
+TEST(TNodeStore, LevelsBeyondTheRecordsRangeAreRefused) {
+    TNodeStore s;
+    TNodeId n = kRoot;
+    for (int i = 0; i < 65535; ++i) {
+        n = s.AppendChild(n);
+    }
+    EXPECT_EQ(s.Level(n), 65534);
+    EXPECT_THROW(s.AppendChild(n), std::length_error);
+    EXPECT_EQ(s.Count(), 65535u);
+}
+
+TEST(TNodeStore, VisibilityOnViewFollowsAncestors) {
+    TNodeStore s;
+    Build(s, "a[a1[a11] a2] b");
+    const TNodeId a = Find(s, "a"), a1 = Find(s, "a1"), a11 = Find(s, "a11");
+    const TNodeId a2 = Find(s, "a2"), b = Find(s, "b");
+    EXPECT_EQ(s.CountOnView(), 2u); // everything collapsed: a, b
+    s.SetExpanded(a, true);
+    EXPECT_EQ(s.CountOnView(), 4u);
+    EXPECT_FALSE(s.IsOnView(a11));
+    s.SetExpanded(a1, true);
+    EXPECT_TRUE(s.FullyVisible(a11));
+    EXPECT_EQ(s.CountOnView(), 5u);
+    s.SetVisible(a1, false);
+    EXPECT_FALSE(s.IsOnView(a1));
+    EXPECT_FALSE(s.IsOnView(a11)); // own flag still set, ancestor hidden
+    EXPECT_TRUE(s.IsVisible(a11));
+    EXPECT_TRUE(s.IsOnView(a2));
+    EXPECT_EQ(s.CountOnView(), 3u);
+    s.SetVisible(b, false);
+    s.SetExpanded(a, false);
+    EXPECT_EQ(s.CountOnView(), 1u);
+    EXPECT_FALSE(s.IsOnView(kRoot));
+    // The root cannot be hidden or collapsed.
+    s.SetVisible(kRoot, false);
+    s.SetExpanded(kRoot, false);
+    EXPECT_TRUE(s.IsVisible(kRoot));
+    EXPECT_TRUE(s.Expanded(kRoot));
+    EXPECT_EQ(s.CountOnView(), 1u);
+}
+
+TEST(TNodeStore, CountAndWalkOnViewMatchTheNodesOnViewOfARandomTree) {
+    std::mt19937 random(20240607);
+    for (int round = 0; round < 20; ++round) {
+        TNodeStore s;
+        std::vector<TNodeId> nodes{kRoot};
+        for (int i = 0; i < 400; ++i) {
+            nodes.push_back(s.AppendChild(nodes[random() % nodes.size()]));
+        }
+        for (std::size_t i = 1; i < nodes.size(); ++i) {
+            s.SetVisible(nodes[i], random() % 5 != 0);
+            s.SetExpanded(nodes[i], random() % 3 != 0);
+        }
+        std::vector<TNodeId> expected;
+        for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+            if (s.IsOnView(n)) {
+                expected.push_back(n);
+            }
+        }
+        std::vector<TNodeId> walked;
+        for (TNodeId n = s.FirstOnView(); n != kNoNode; n = s.NextOnView(n)) {
+            walked.push_back(n);
+        }
+        EXPECT_EQ(walked, expected) << "round " << round;
+        EXPECT_EQ(s.CountOnView(), expected.size()) << "round " << round;
+    }
+}
+
+TEST(TNodeStore, TreeOrderWalksStayInsideTheSubtreeAsked) {
+    TNodeStore s;
+    Build(s, "a[a1[a11 a12] a2] b[b1]");
+    const TNodeId a1 = Find(s, "a1");
+    std::vector<TNodeId> inside;
+    for (TNodeId n = a1; n != kNoNode; n = s.Next(n, a1)) {
+        inside.push_back(n);
+    }
+    EXPECT_EQ(Names(s, inside), "a1 a11 a12");
+    EXPECT_EQ(s.NextSkipChildren(a1), Find(s, "a2"));
+    EXPECT_EQ(s.NextSkipChildren(Find(s, "a2")), Find(s, "b"));
+    EXPECT_EQ(s.NextSkipChildren(a1, a1), kNoNode);
+    EXPECT_EQ(s.NextSkipChildren(Find(s, "b")), kNoNode);
+    EXPECT_EQ(s.Next(kRoot), s.First());
+    EXPECT_EQ(s.Previous(s.First()), kNoNode);
+}
+
+TEST(TNodeStore, OnlySiblingsOfOneParentAreSelectedTogether) {
+    TNodeStore s;
+    Build(s, "a[a1 a2 a3] b[b1 b2] c");
+    const TNodeId a1 = Find(s, "a1"), a3 = Find(s, "a3");
+    s.SetSelected(a3, true);
+    s.SetSelected(a1, true);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a1 a3"); // tree order, not selection order
+    EXPECT_EQ(s.FirstSelected(), a1);
+    EXPECT_EQ(s.SelectedCount(), 2u);
+
+    s.SetSelected(Find(s, "b2"), true); // not a sibling: the old selection goes
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "b2");
+    EXPECT_FALSE(s.Selected(a1));
+    EXPECT_EQ(s.SelectedCount(), 1u);
+
+    s.SetSelected(Find(s, "b"), true); // the parent of the selection is no sibling either
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "b");
+    s.SetSelected(Find(s, "c"), true);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "b c");
+    s.SetSelected(Find(s, "b"), false);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "c");
+    s.ClearSelection();
+    EXPECT_EQ(s.SelectedCount(), 0u);
+    EXPECT_FALSE(s.Selected(Find(s, "c")));
+}
+
+TEST(TNodeStore, SelectAllTakesTheSelectionParentsChildren) {
+    TNodeStore s;
+    Build(s, "a[a1 a2 a3] b c");
+    const TNodeId a = Find(s, "a");
+    s.SetVisible(Find(s, "c"), false);
+    s.SelectAll(true);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a b");
+    s.SelectAll(false);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a b c");
+
+    s.SetSelected(Find(s, "a2"), true);
+    s.SetVisible(Find(s, "a3"), false);
+    s.SelectAll(true); // a is collapsed: none of its children is on view
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a2");
+    s.SetExpanded(a, true);
+    s.SelectAll(true);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a1 a2");
+    EXPECT_EQ(s.SelectedCount(), 2u);
+}
+
+TEST(TNodeStore, SortingReordersEveryParentsChildrenStably) {
+    TNodeStore s;
+    Build(s, "b[z x y] a2 a1[q p] a2 c");
+    // Compares the first letter only, so "a2", "a1" and the second "a2" tie.
+    const auto byFirstLetter = [&](TNodeId l, TNodeId r) {
+        return int(s.Name(l)[0]) - int(s.Name(r)[0]);
+    };
+    const TNodeId firstA2 = s.ChildAt(kRoot, 1);
+    s.SortTree(byFirstLetter);
+    EXPECT_EQ(Shape(s), "a2 a1[p q] a2 b[x y z] c");
+    EXPECT_EQ(s.ChildAt(kRoot, 0), firstA2);
+    EXPECT_EQ(Inconsistency(s), "");
+    s.SortTree([&](TNodeId l, TNodeId r) { return -byFirstLetter(l, r); });
+    EXPECT_EQ(Shape(s), "c b[z y x] a2 a1[q p] a2");
+    EXPECT_EQ(s.SiblingIndex(Find(s, "c")), 0u);
+    EXPECT_EQ(s.SiblingIndex(Find(s, "x")), 2u);
+    EXPECT_EQ(Inconsistency(s), "");
+
+    // Nonsense comparisons may give any order, but never lose or break a node.
+    std::mt19937 random(7);
+    s.SortTree([&](TNodeId, TNodeId) { return int(random() % 3) - 1; });
+    EXPECT_EQ(s.Count(), 10u);
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
+TEST(TNodeStore, OriginalNumberTextIsKeptUntilTheValueChanges) {
+    TNodeStore s;
+    const TNodeId n = s.AppendChild(kRoot, {"id", "1.23456789012346E17", 1, 1});
+    const TNodeId other = s.AppendChild(kRoot, {"x", "1", 1, 1});
+    s.SetOriginalNumber(n, "123456789012345678");
+    EXPECT_TRUE(s.HasOriginalNumber(n));
+    EXPECT_EQ(s.OriginalNumber(n), "123456789012345678");
+    EXPECT_EQ(s.OriginalNumber(other), "");
+    s.SetNodeType(n, 2);
+    s.SetName(n, "renamed");
+    EXPECT_EQ(s.OriginalNumber(n), "123456789012345678");
+    s.SetValue(n, "1.23456789012346E17"); // even the same text: it is a new value now
+    EXPECT_FALSE(s.HasOriginalNumber(n));
+    EXPECT_EQ(s.OriginalNumber(n), "");
+    s.SetOriginalNumber(n, "5");
+    s.SetData(n, {"id", "6", 1, 1});
+    EXPECT_FALSE(s.HasOriginalNumber(n));
+    s.SetOriginalNumber(other, "1.0");
+    s.SetOriginalNumber(other, "");
+    EXPECT_FALSE(s.HasOriginalNumber(other));
+}
+
+TEST(TNodeStore, OriginalNumbersOfManyNodesSurviveDeletesAroundThem) {
+    TNodeStore s;
+    std::vector<TNodeId> nodes;
+    for (int i = 0; i < 3000; ++i) {
+        nodes.push_back(s.AppendChild());
+        s.SetOriginalNumber(nodes.back(), std::to_string(i) + ".000");
+    }
+    for (std::size_t i = 0; i < nodes.size(); i += 2) {
+        s.DeleteNode(nodes[i]);
+    }
+    for (std::size_t i = 1; i < nodes.size(); i += 2) {
+        ASSERT_EQ(s.OriginalNumber(nodes[i]), std::to_string(i) + ".000") << i;
+    }
+    for (int i = 0; i < 1500; ++i) {
+        EXPECT_FALSE(s.HasOriginalNumber(s.AppendChild()));
+    }
+}
+
+TEST(TNodeStore, TextsStayValidWhileOtherNodesChange) {
+    TNodeStore s;
+    const TNodeId n = s.AppendChild(kRoot, {"name", "a value", 2, 1});
+    const TNodeData before = s.Data(n);
+    const char* const valueAt = before.Value.data();
+    for (int i = 0; i < 100000; ++i) {
+        s.AppendChild(kRoot, {"name" + std::to_string(i % 7), std::string(40, 'v'), 2, 1});
+    }
+    EXPECT_EQ(before.Value.data(), valueAt);
+    EXPECT_EQ(before, s.Data(n));
+    const std::string huge(3 << 20, 'h');
+    s.SetValue(n, huge);
+    EXPECT_EQ(s.Value(n), huge);
+    EXPECT_EQ(before.Value, "a value");
+}
+
+TEST(TNodeStore, ClearEmptiesEverything) {
+    TNodeStore s;
+    Build(s, "a[a1 a2] b");
+    s.SetSelected(Find(s, "a1"), true);
+    s.SetFocus(Find(s, "b"), kColumnName);
+    s.SetOriginalNumber(Find(s, "b"), "1.0");
+    s.Clear();
+    EXPECT_EQ(s.Count(), 0u);
+    EXPECT_EQ(s.First(), kNoNode);
+    EXPECT_EQ(s.ChildCount(kRoot), 0u);
+    EXPECT_EQ(s.SelectedCount(), 0u);
+    EXPECT_EQ(s.FocusedNode(), kNoNode);
+    EXPECT_EQ(s.CountOnView(), 0u);
+    Build(s, "x[y]");
+    EXPECT_EQ(Shape(s), "x[y]");
+    EXPECT_FALSE(s.HasOriginalNumber(Find(s, "y")));
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
+TEST(TNodeStore, ExpandAllAndCollapseAllTouchOnlyNodesWithChildren) {
+    TNodeStore s;
+    Build(s, "a[a1[a11] a2] b");
+    s.ExpandAll();
+    EXPECT_TRUE(s.Expanded(Find(s, "a")));
+    EXPECT_TRUE(s.Expanded(Find(s, "a1")));
+    EXPECT_FALSE(s.Expanded(Find(s, "a2")));
+    EXPECT_EQ(s.CountOnView(), 5u);
+    s.SetExpanded(Find(s, "b"), true); // a leaf may carry the flag; CollapseAll leaves it
+    s.CollapseAll();
+    EXPECT_FALSE(s.Expanded(Find(s, "a")));
+    EXPECT_FALSE(s.Expanded(Find(s, "a1")));
+    EXPECT_TRUE(s.Expanded(Find(s, "b")));
+    EXPECT_EQ(s.CountOnView(), 2u);
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "tree/TTextArena.h"
+#include "tree/TIdTextMap.h"
+#include "tree/TNamePool.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(TTextArena, GivesBackEveryTextAtAStableAddress) {
+    TTextArena arena;
+    EXPECT_EQ(arena.Add(""), 0u);
+    EXPECT_EQ(arena.Get(0), "");
+    // Lengths around the steps of the length prefix, the own-chunk size and the chunk size.
+    std::vector<std::string> texts;
+    for (const std::size_t size :
+         {1u, 127u, 128u, 16383u, 16384u, 262143u, 262144u, 1048575u, 1048576u, 3000000u}) {
+        std::string t(size, 'a');
+        t.front() = 'x';
+        t.back() = 'y';
+        texts.push_back(t);
+    }
+    std::mt19937 random(3);
+    for (int i = 0; i < 50000; ++i) {
+        texts.push_back(std::string(random() % 200 + 1, char('a' + i % 26)));
+    }
+    std::vector<TTextRef> refs;
+    std::vector<const char*> addresses;
+    for (const std::string& t : texts) {
+        refs.push_back(arena.Add(t));
+        addresses.push_back(arena.Get(refs.back()).data());
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        ASSERT_EQ(arena.Get(refs[i]), texts[i]) << i;
+        ASSERT_EQ(arena.Get(refs[i]).data(), addresses[i]) << i;
+    }
+    // Embedded zero bytes are part of the text.
+    const std::string zeros("a\0b\0", 4);
+    EXPECT_EQ(arena.Get(arena.Add(zeros)), zeros);
+    arena.Clear();
+    EXPECT_EQ(arena.BytesReserved(), 0u);
+    EXPECT_EQ(arena.Get(arena.Add("again")), "again");
+}
+
+TEST(TNamePool, StoresEachDistinctNameOnce) {
+    TNamePool pool;
+    EXPECT_EQ(pool.Intern(""), 0u);
+    EXPECT_EQ(pool.Get(0), "");
+    std::vector<TNameId> ids;
+    for (int i = 0; i < 5000; ++i) {
+        ids.push_back(pool.Intern("field" + std::to_string(i)));
+    }
+    EXPECT_EQ(pool.Count(), 5001u);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = "field" + std::to_string(i);
+        ASSERT_EQ(pool.Intern(name), ids[i]);
+        ASSERT_EQ(pool.Get(ids[i]), name);
+    }
+    EXPECT_EQ(pool.Count(), 5001u);
+    EXPECT_NE(pool.Intern("Field1"), pool.Intern("field1")); // case matters
+    pool.Clear();
+    EXPECT_EQ(pool.Count(), 1u);
+    EXPECT_EQ(pool.Get(pool.Intern("field7")), "field7");
+}
+
+TEST(TIdTextMap, BehavesLikeAMapUnderMixedChanges) {
+    TIdTextMap map;
+    std::map<TNodeId, TTextRef> model;
+    std::mt19937 random(11);
+    for (int step = 0; step < 200000; ++step) {
+        // Few keys, so the same ones are set, replaced and erased over and over.
+        const TNodeId id = random() % 3000 + 1;
+        switch (random() % 3) {
+        case 0:
+        case 1: {
+            const TTextRef ref = random() + 1;
+            map.Set(id, ref);
+            model[id] = ref;
+            break;
+        }
+        default:
+            map.Erase(id);
+            model.erase(id);
+        }
+        if (step % 20000 == 0) {
+            for (TNodeId k = 1; k <= 3000; ++k) {
+                const auto it = model.find(k);
+                ASSERT_EQ(map.Find(k), it == model.end() ? 0 : it->second) << k;
+            }
+        }
+    }
+    EXPECT_EQ(map.Count(), model.size());
+    for (const auto& [k, v] : model) {
+        ASSERT_EQ(map.Find(k), v);
+    }
+    map.Clear();
+    EXPECT_EQ(map.Find(1), 0u);
+    map.Erase(1); // erasing from an empty map is harmless
+    EXPECT_EQ(map.Count(), 0u);
+}
+
+} // namespace
