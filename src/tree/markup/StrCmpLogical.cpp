@@ -123,6 +123,13 @@ int ComparePrimary(std::string_view a, std::string_view b) {
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < a.size() && j < b.size()) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[j]);
+        if (x == y && x < 0x80 && !IsDigit(a[i])) {
+            ++i; // the common prefix of ASCII names costs no key
+            ++j;
+            continue;
+        }
         const bool da = IsDigit(a[i]);
         const bool db = IsDigit(b[j]);
         if (da && db) {
