@@ -1,0 +1,75 @@
+#include "app/THalvorenApplication.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <new>
+
+namespace {
+
+THalvorenApplication::TReporter& Reporter() {
+    static THalvorenApplication::TReporter reporter;
+    return reporter;
+}
+
+void ShowInBox(const QString& message) {
+    QMessageBox::critical(QApplication::activeWindow(), THalvorenApplication::Title(), message);
+}
+
+} // namespace
+
+THalvorenApplication::THalvorenApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // The window titles carry the title themselves; a display name would be appended to them.
+    setApplicationName(QStringLiteral("halvoren-json"));
+    setDesktopFileName(QStringLiteral("halvoren-json"));
+    ApplyConversionSettings();
+}
+
+QString THalvorenApplication::Title() {
+    return QStringLiteral("\"Halvoren\" JSON");
+}
+
+void THalvorenApplication::ApplyConversionSettings() {
+    // QCoreApplication takes the user's locale for everything on Unix; number texts must not
+    // follow it (a Lithuanian locale writes a decimal comma).
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+void THalvorenApplication::SetReporter(TReporter reporter) {
+    Reporter() = std::move(reporter);
+}
+
+void THalvorenApplication::ReportException(const QString& message) {
+    static bool reporting = false;
+    if (reporting) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        return;
+    }
+    reporting = true;
+    try {
+        if (Reporter()) {
+            Reporter()(message);
+        } else {
+            ShowInBox(message);
+        }
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    }
+    reporting = false;
+}
+
+bool THalvorenApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::bad_alloc&) {
+        ReportException(tr("Out of memory."));
+    } catch (const std::exception& error) {
+        ReportException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ReportException(tr("An unknown error occurred."));
+    }
+    return false;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The program's application object. It sets the process-wide conversion settings and catches
+// every exception that escapes an event handler, so that a failing command is reported in a
+// message box instead of ending the program.
+class THalvorenApplication : public QApplication {
+    Q_OBJECT
+public:
+    THalvorenApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // The application title.
+    static QString Title();
+
+    // How an escaped exception is shown; by default a critical message box. Tests replace it.
+    using TReporter = std::function<void(const QString& message)>;
+    static void SetReporter(TReporter reporter);
+
+    // Shows `message` through the reporter; a report raised while one is showing goes to stderr.
+    static void ReportException(const QString& message);
+
+    // The process-wide conversion settings: "." as decimal separator for every number text the
+    // C and C++ libraries produce or read, whatever the user's locale.
+    static void ApplyConversionSettings();
+};

@@ -1,0 +1,129 @@
+#include "app/TTreePrinter.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPrinter>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+int Depth(const QModelIndex& index) {
+    int depth = 0;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent()) {
+        ++depth;
+    }
+    return depth;
+}
+
+struct TColumn {
+    int logical;
+    int x;
+    int width;
+};
+
+std::vector<TColumn> ShownColumns(const QTreeView& view) {
+    std::vector<TColumn> columns;
+    const QHeaderView* header = view.header();
+    int x = 0;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        int logical = header->logicalIndex(visual);
+        if (header->isSectionHidden(logical)) {
+            continue;
+        }
+        int width = header->sectionSize(logical);
+        columns.push_back({logical, x, width});
+        x += width;
+    }
+    return columns;
+}
+
+} // namespace
+
+int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
+    QAbstractItemModel* model = view.model();
+    QPainter painter;
+    if (!model || !painter.begin(&printer)) {
+        return -1;
+    }
+    const std::vector<TColumn> columns = ShownColumns(view);
+    const int totalWidth = columns.empty() ? 1 : columns.back().x + columns.back().width;
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+
+    // Draw in the view's own pixels: as large as on screen, smaller when the columns are wider
+    // than the page.
+    const double screenDpi = std::max(1, view.logicalDpiX());
+    double scale = printer.resolution() / screenDpi;
+    scale = std::min(scale, page.width() / totalWidth);
+    painter.scale(scale, scale);
+    const double pageHeight = page.height() / scale;
+
+    const QFontMetrics metrics(view.font());
+    const int rowHeight = std::max(metrics.height() + 4, view.iconSize().height() + 2);
+    const int headerHeight = rowHeight + 2;
+    const int indent = view.indentation();
+    const int rowsPerPage = std::max(1, int((pageHeight - headerHeight) / rowHeight));
+
+    auto drawHeader = [&]() {
+        painter.save();
+        QFont bold = view.font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.fillRect(QRect(0, 0, totalWidth, headerHeight), QColor(235, 235, 235));
+        painter.setPen(Qt::black);
+        for (const TColumn& column : columns) {
+            QRect cell(column.x, 0, column.width, headerHeight);
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            QString caption = model->headerData(column.logical, Qt::Horizontal).toString();
+            painter.drawText(cell.adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft, caption);
+        }
+        painter.restore();
+    };
+
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.state = QStyle::State_Enabled;
+    option.font = view.font();
+    option.fontMetrics = metrics;
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
+    option.showDecorationSelected = false;
+    option.widget = &view;
+
+    int pages = 1;
+    int rowOnPage = 0;
+    drawHeader();
+    for (QModelIndex row = model->index(0, 0); row.isValid(); row = view.indexBelow(row)) {
+        if (rowOnPage == rowsPerPage) {
+            printer.newPage();
+            ++pages;
+            rowOnPage = 0;
+            drawHeader();
+        }
+        const int y = headerHeight + rowOnPage * rowHeight;
+        const int depth = Depth(row);
+        for (const TColumn& column : columns) {
+            QModelIndex cell = row.siblingAtColumn(column.logical);
+            int x = column.x;
+            int width = column.width;
+            if (column.logical == 0) {
+                // The tree column is indented like on screen, one step more for the root lines.
+                int shift = std::min(width, indent * (depth + (view.rootIsDecorated() ? 1 : 0)));
+                x += shift;
+                width -= shift;
+            }
+            option.rect = QRect(x, y, width, rowHeight);
+            painter.save();
+            painter.setClipRect(option.rect);
+            view.itemDelegateForIndex(cell)->paint(&painter, option, cell);
+            painter.restore();
+        }
+        ++rowOnPage;
+    }
+    painter.end();
+    return pages;
+}

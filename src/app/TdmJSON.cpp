@@ -1,0 +1,422 @@
+#include "app/TdmJSON.h"
+
+#include "app/TFormat.h"
+#include "app/TImageList.h"
+#include "app/TLoaderBridge.h"
+#include "app/TTreePrinter.h"
+#include "app/TfrmJSON.h"
+#include "messages/EAbort.h"
+#include "messages/TMessageSink.h"
+#include "tree/TNodeStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTreeView>
+
+#include <malloc.h>
+
+TdmJSON* dmJSON = nullptr;
+
+namespace {
+
+// Deleting more nodes than this at once goes through one update bracket, so that the view
+// resets once instead of following every removal.
+constexpr std::size_t kBulkDelete = 64;
+
+} // namespace
+
+TdmJSON::TdmJSON(TfrmJSON& form)
+    : QObject(&form), FForm(form), FPrinter(std::make_unique<QPrinter>()),
+      FDialogRunner([](QDialog& dialog) { return dialog.exec(); }) {
+    setObjectName(QStringLiteral("dmJSON"));
+    dmJSON = this;
+
+    aNew = MakeAction("aNew", TImageList::imgNew, QKeySequence(Qt::CTRL | Qt::Key_N));
+    aOpen = MakeAction("aOpen", TImageList::imgOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
+    aSave = MakeAction("aSave", TImageList::imgSave, QKeySequence(Qt::CTRL | Qt::Key_S));
+    aPasteJSON = MakeAction("aPasteJSON", TImageList::imgPaste, QKeySequence(Qt::CTRL | Qt::Key_V));
+    aPrintParams = MakeAction("aPrintParams", TImageList::imgPrint, QKeySequence());
+    aPrint = MakeAction("aPrint", TImageList::imgPrint, QKeySequence(Qt::CTRL | Qt::Key_P));
+    aExit = MakeAction("aExit", TImageList::imgClose, QKeySequence(Qt::ALT | Qt::Key_F4));
+    aAddParent = MakeAction("aAddParent", TImageList::imgAddParent, QKeySequence());
+    aAddChild = MakeAction("aAddChild", TImageList::imgAddChild, QKeySequence());
+    aEditNode = MakeAction("aEditNode", TImageList::imgEditNode, QKeySequence(Qt::Key_F2));
+    aDelNode =
+        MakeAction("aDelNode", TImageList::imgDelete, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    aExpandAll = MakeAction("aExpandAll", TImageList::imgExpandAll, QKeySequence());
+    aCollapseAll = MakeAction("aCollapseAll", TImageList::imgCollapseAll, QKeySequence());
+    aNustat = MakeAction("aNustat", TImageList::imgPreferences, QKeySequence());
+    aSelChilds = MakeAction("aSelChilds", -1, QKeySequence());
+    aUnSelChilds = MakeAction("aUnSelChilds", -1, QKeySequence());
+    aBack = MakeAction("aBack", TImageList::imgBack, QKeySequence());
+    aFocusSel =
+        MakeAction("aFocusSel", TImageList::imgFocus, QKeySequence(Qt::CTRL | Qt::Key_Space));
+    aHideEmpty = MakeAction("aHideEmpty", -1, QKeySequence(Qt::CTRL | Qt::Key_H));
+    aShowEmpty = MakeAction("aShowEmpty", -1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+
+    connect(aNew, &QAction::triggered, this, &TdmJSON::aNewExecute);
+    connect(aOpen, &QAction::triggered, this, &TdmJSON::aOpenExecute);
+    connect(aSave, &QAction::triggered, this, &TdmJSON::aSaveExecute);
+    connect(aPasteJSON, &QAction::triggered, this, &TdmJSON::aPasteJSONExecute);
+    connect(aPrintParams, &QAction::triggered, this, &TdmJSON::aPrintParamsExecute);
+    connect(aPrint, &QAction::triggered, this, &TdmJSON::aPrintExecute);
+    connect(aExit, &QAction::triggered, this, &TdmJSON::aExitExecute);
+    connect(aAddParent, &QAction::triggered, this, &TdmJSON::aAddParentExecute);
+    connect(aAddChild, &QAction::triggered, this, &TdmJSON::aAddChildExecute);
+    connect(aEditNode, &QAction::triggered, this, &TdmJSON::aEditNodeExecute);
+    connect(aDelNode, &QAction::triggered, this, &TdmJSON::aDelNodeExecute);
+    connect(aExpandAll, &QAction::triggered, this, &TdmJSON::aExpandAllExecute);
+    connect(aCollapseAll, &QAction::triggered, this, &TdmJSON::aCollapseAllExecute);
+    connect(aSelChilds, &QAction::triggered, this, &TdmJSON::aSelChildsExecute);
+    connect(aUnSelChilds, &QAction::triggered, this, &TdmJSON::aUnSelChildsExecute);
+    connect(aFocusSel, &QAction::triggered, this, &TdmJSON::aFocusSelExecute);
+    connect(aHideEmpty, &QAction::triggered, this, &TdmJSON::aHideEmptyExecute);
+    connect(aShowEmpty, &QAction::triggered, this, &TdmJSON::aShowEmptyExecute);
+    // Preferences and Back carry out steps that this program does not have yet; they are not
+    // connected, so they do nothing rather than pretend.
+
+    dlgOpen1 = new QFileDialog(&FForm);
+    dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
+    dlgOpen1->setAcceptMode(QFileDialog::AcceptOpen);
+    dlgOpen1->setFileMode(QFileDialog::ExistingFile);
+    dlgOpen1->setDefaultSuffix(QStringLiteral("json"));
+    dlgOpen1->setSizeGripEnabled(true);
+
+    dlgSave1 = new QFileDialog(&FForm);
+    dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
+    dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
+    dlgSave1->setFileMode(QFileDialog::AnyFile);
+    dlgSave1->setDefaultSuffix(QStringLiteral(".json"));
+    dlgSave1->setSizeGripEnabled(true);
+    // Qt asks before an existing file is overwritten unless told otherwise.
+    dlgSave1->setOption(QFileDialog::DontConfirmOverwrite, false);
+
+    retranslate();
+}
+
+TdmJSON::~TdmJSON() {
+    if (dmJSON == this) {
+        dmJSON = nullptr;
+    }
+}
+
+QAction* TdmJSON::MakeAction(const char* name, int image, const QKeySequence& shortcut) {
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    if (image >= 0) {
+        action->setIcon(TImageList::Icon(image));
+    }
+    action->setShortcut(shortcut);
+    return action;
+}
+
+QList<QAction*> TdmJSON::Actions() const {
+    return {aNew,       aOpen,        aSave,     aPasteJSON, aPrintParams, aPrint,       aExit,
+            aAddParent, aAddChild,    aEditNode, aDelNode,   aExpandAll,   aCollapseAll, aNustat,
+            aSelChilds, aUnSelChilds, aBack,     aFocusSel,  aHideEmpty,   aShowEmpty};
+}
+
+QList<QAction*> TdmJSON::RuleActions() const {
+    return {aSave,        aPrint,     aDelNode,     aEditNode, aExpandAll,
+            aCollapseAll, aSelChilds, aUnSelChilds, aBack,     aFocusSel};
+}
+
+void TdmJSON::aExpandAllUpdate() {
+    const bool enabled = FForm.Store().HasChildren(TNodeStore::kRoot);
+    for (QAction* action : RuleActions()) {
+        action->setEnabled(enabled);
+    }
+}
+
+void TdmJSON::retranslate() {
+    struct TText {
+        QAction* action;
+        QString caption;
+    };
+    const TText texts[] = {
+        {aNew, tr("New")},
+        {aOpen, tr("Open...")},
+        {aSave, tr("Save...")},
+        {aPasteJSON, tr("Paste")},
+        {aPrintParams, tr("Printer Settings")},
+        {aPrint, tr("Print...")},
+        {aExit, tr("Close")},
+        {aAddParent, tr("Add Parent")},
+        {aAddChild, tr("Add Child")},
+        {aEditNode, tr("Edit Node")},
+        {aDelNode, tr("Delete Node")},
+        {aExpandAll, tr("Expand All")},
+        {aCollapseAll, tr("Collapse All")},
+        {aNustat, tr("Preferences")},
+        {aSelChilds, tr("Select Childs")},
+        {aUnSelChilds, tr("Unselect Childs")},
+        {aBack, tr("Back")},
+        {aFocusSel, tr("Focus Selection")},
+        {aHideEmpty, tr("Hide Empty Nodes")},
+        {aShowEmpty, tr("Unhide Empty Nodes")},
+    };
+    // Caption and hint are the same text.
+    for (const TText& text : texts) {
+        text.action->setText(text.caption);
+        text.action->setToolTip(text.caption);
+    }
+
+    dlgOpen1->setWindowTitle(tr("Select JSON file..."));
+    dlgOpen1->setNameFilters(NameFilters(tr("JSON files (*.json)|*.json")));
+
+    const QString chosen = dlgSave1->selectedNameFilter();
+    const int chosenIndex = int(dlgSave1->nameFilters().indexOf(chosen));
+    dlgSave1->setWindowTitle(tr("Select Where A File Must Be Saved..."));
+    const QStringList saveFilters =
+        NameFilters(tr("JSON file (ANSI) (*.json)|*.json|JSON file (UTF8) (*.json)|*.json"));
+    dlgSave1->setNameFilters(saveFilters);
+    // UTF-8 is offered first; afterwards the dialog keeps the user's last choice.
+    const int select = FSaveFilterChosen && chosenIndex >= 0 ? chosenIndex : 1;
+    if (select < saveFilters.size()) {
+        dlgSave1->selectNameFilter(saveFilters[select]);
+    }
+}
+
+QStringList TdmJSON::NameFilters(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].trimmed();
+        const QString named = QStringLiteral("(%1)").arg(patterns);
+        if (description.endsWith(named)) {
+            filters << description;
+        } else {
+            QString spaced = patterns;
+            spaced.replace(QLatin1Char(';'), QLatin1Char(' '));
+            filters << QStringLiteral("%1 (%2)").arg(description, spaced);
+        }
+    }
+    return filters;
+}
+
+QPrinter& TdmJSON::Printer() {
+    return *FPrinter;
+}
+
+void TdmJSON::SetDialogRunner(TDialogRunner runner) {
+    FDialogRunner = runner ? std::move(runner) : [](QDialog& dialog) { return dialog.exec(); };
+}
+
+int TdmJSON::RunDialog(QDialog& dialog) {
+    return FDialogRunner(dialog);
+}
+
+void TdmJSON::ShowError(const QString& text, const std::exception* error) {
+    TMessageSink::Current().ShowError(text.toStdString(), error);
+}
+
+void TdmJSON::DoOpenFile(const QString& fileName) {
+    QString name = fileName;
+    if (!name.isEmpty()) {
+        DoTreeBuild(name);
+    } else if (RunDialog(*dlgOpen1) == QDialog::Accepted && !dlgOpen1->selectedFiles().isEmpty()) {
+        name = dlgOpen1->selectedFiles().first();
+        DoTreeBuild(name);
+    }
+    FForm.SetDocumentCaption(name);
+}
+
+void TdmJSON::DoTreeBuild(const QString& fileName) {
+    std::string text;
+    if (fileName.isEmpty()) {
+        text = QGuiApplication::clipboard()->text().toStdString();
+    }
+    TLoaderBridge loader(fileName.toStdString(), text);
+    if (!loader.Parsed()) {
+        ShowError(tr("Invalid JSON Format"));
+        return;
+    }
+    FForm.FChildsParent = kNoNode;
+    loader.BuildTree(FForm.Store());
+    FForm.UpdateTotals();
+    FForm.UpdateVisibleCount();
+    // Hands the memory of the parse's temporary objects back to the system.
+    malloc_trim(0);
+    FForm.ScheduleActionUpdate();
+}
+
+void TdmJSON::DoSaveFile(const QString& fileName) {
+    if (!fileName.isEmpty()) {
+        DoTreeSave(fileName, false);
+        return;
+    }
+    if (RunDialog(*dlgSave1) != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty()) {
+        return;
+    }
+    FSaveFilterChosen = true;
+    const int entry = int(dlgSave1->nameFilters().indexOf(dlgSave1->selectedNameFilter())) + 1;
+    DoTreeSave(dlgSave1->selectedFiles().first(), entry == 2);
+}
+
+void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
+    try {
+        TLoaderBridge::SaveTree(FForm.Store(), fileName.toStdString(), utf8);
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& error) {
+        ShowError(QString::fromUtf8(error.what()), &error);
+    }
+}
+
+void TdmJSON::aNewExecute() {
+    FForm.FChildsParent = kNoNode;
+    FForm.Store().Clear();
+    FForm.UpdateTotals();
+}
+
+void TdmJSON::aOpenExecute() {
+    DoOpenFile(QString());
+}
+
+void TdmJSON::aSaveExecute() {
+    DoSaveFile(QString());
+}
+
+void TdmJSON::aPasteJSONExecute() {
+    DoTreeBuild(QString());
+}
+
+void TdmJSON::aPrintParamsExecute() {
+    QPageSetupDialog dialog(FPrinter.get(), &FForm);
+    RunDialog(dialog);
+}
+
+void TdmJSON::aPrintExecute() {
+    // The print dialog confirms the printer first: a desktop without a configured printer
+    // still offers printing to a file there.
+    QPrintDialog dialog(FPrinter.get(), &FForm);
+    dialog.setWindowTitle(tr("Print..."));
+    if (RunDialog(dialog) != QDialog::Accepted) {
+        return;
+    }
+    if (TTreePrinter::Print(*FForm.vtJSON, *FPrinter) < 0) {
+        ShowError(tr("The printer could not be started."));
+    }
+}
+
+void TdmJSON::aExitExecute() {
+    FForm.close();
+}
+
+void TdmJSON::aAddParentExecute() {
+    TNodeStore& store = FForm.Store();
+    const TNodeId focused = store.FocusedNode();
+    const TNodeId node =
+        focused != kNoNode ? store.InsertAfter(focused) : store.AppendChild(TNodeStore::kRoot);
+    store.SetNodeType(node, store.HasChildren(node) ? 6 : 5);
+    // A node the user adds counts as shown, so that Unhide Empty Nodes, a cleared filter or
+    // the field list do not hide it for a flag nobody set.
+    store.SetShown(node, 1);
+    FForm.UpdateTotals();
+}
+
+void TdmJSON::aAddChildExecute() {
+    TNodeStore& store = FForm.Store();
+    const TNodeId node = store.AppendChild(store.FocusedNode());
+    store.SetNodeType(node, store.HasChildren(node) ? 6 : 2);
+    store.SetShown(node, 1);
+    FForm.UpdateTotals();
+}
+
+void TdmJSON::aEditNodeExecute() {
+    TNodeStore& store = FForm.Store();
+    const TNodeId node = store.FocusedNode();
+    const int column = store.FocusedColumn();
+    if (node == kNoNode || (column != kColumnName && column != kColumnValue)) {
+        return;
+    }
+    (void)node;
+}
+
+void TdmJSON::aDelNodeExecute() {
+    TNodeStore& store = FForm.Store();
+    const std::vector<TNodeId> nodes = store.SelectedNodes();
+    if (nodes.empty()) {
+        return;
+    }
+    if (nodes.size() > kBulkDelete) {
+        TNodeStore::TUpdateGuard update(store);
+        for (TNodeId node : nodes) {
+            store.DeleteNode(node);
+        }
+    } else {
+        for (TNodeId node : nodes) {
+            store.DeleteNode(node);
+        }
+    }
+    FForm.UpdateTotals();
+}
+
+void TdmJSON::aExpandAllExecute() {
+    FForm.Store().ExpandAll();
+    FForm.UpdateVisibleCount();
+}
+
+void TdmJSON::aCollapseAllExecute() {
+    FForm.Store().CollapseAll();
+    FForm.UpdateVisibleCount();
+}
+
+void TdmJSON::aSelChildsExecute() {
+    FForm.DoSelectChilds(FForm.Store().FocusedNode(), true);
+}
+
+void TdmJSON::aUnSelChildsExecute() {
+    FForm.DoSelectChilds(FForm.Store().FocusedNode(), false);
+}
+
+void TdmJSON::aFocusSelExecute() {
+    const TNodeId node = FForm.Store().FirstSelected();
+    if (node == kNoNode) {
+        return;
+    }
+}
+
+void TdmJSON::aHideEmptyExecute() {
+    TNodeStore& store = FForm.Store();
+    store.BeginUpdate();
+    try {
+        for (TNodeId node = store.First(); node != kNoNode; node = store.Next(node)) {
+            if (!store.HasChildren(node)) {
+                // A leaf's Value cell is empty exactly when its stored value is: strings are
+                // shown quoted unless empty, everything else as stored.
+                store.SetVisible(node, !store.Value(node).empty());
+            }
+        }
+    } catch (...) {
+        FForm.UpdateVisibleCount();
+        store.EndUpdate();
+        throw;
+    }
+    FForm.UpdateVisibleCount();
+    store.EndUpdate();
+}
+
+void TdmJSON::aShowEmptyExecute() {
+    TNodeStore& store = FForm.Store();
+    store.BeginUpdate();
+    try {
+        for (TNodeId node = store.First(); node != kNoNode; node = store.Next(node)) {
+            if (!store.HasChildren(node)) {
+                store.SetVisible(node, store.Shown(node) != 0);
+            }
+        }
+    } catch (...) {
+        FForm.UpdateVisibleCount();
+        store.EndUpdate();
+        throw;
+    }
+    FForm.UpdateVisibleCount();
+    store.EndUpdate();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QFileDialog;
+class QPrinter;
+class TfrmJSON;
+
+// The data module: every command of the program as a QAction, the Open, Save and printer
+// dialogs, and the opening and saving operations. Menus, the tool bar, the context menus and
+// the shortcuts all trigger these actions, so each command has one caption, hint, picture,
+// shortcut, enabling rule and handler. Created and freed by the main window.
+class TdmJSON : public QObject {
+    Q_OBJECT
+public:
+    explicit TdmJSON(TfrmJSON& form);
+    ~TdmJSON() override;
+
+    // --- Commands ("Byla") ---
+    QAction* aNew;
+    QAction* aOpen;
+    QAction* aSave;
+    QAction* aPasteJSON;
+    QAction* aPrintParams;
+    QAction* aPrint;
+    QAction* aExit;
+    // --- Commands ("Redagavimas") ---
+    QAction* aAddParent;
+    QAction* aAddChild;
+    QAction* aEditNode;
+    QAction* aDelNode;
+    // --- Commands ("Struktūra") ---
+    QAction* aExpandAll;
+    QAction* aCollapseAll;
+    QAction* aNustat;
+    QAction* aSelChilds;
+    QAction* aUnSelChilds;
+    QAction* aBack;
+    QAction* aFocusSel;
+    QAction* aHideEmpty;
+    QAction* aShowEmpty;
+
+    // Every command, in the order of the command table.
+    QList<QAction*> Actions() const;
+    // The commands the enabling rule governs.
+    QList<QAction*> RuleActions() const;
+
+    // The enabling rule: the governed commands are enabled exactly when the tree has at least
+    // one top-level node. Cheap; the main window runs it after every change of the tree.
+    void aExpandAllUpdate();
+
+    // Opens a JSON file; an empty name asks with the Open dialog. Sets the caption in every
+    // case, also after a failed load or a cancelled dialog.
+    void DoOpenFile(const QString& fileName);
+    // Parses and shows the file, or the clipboard text when the name is empty. Shows "Invalid
+    // JSON Format" when that gives no root object; the tree then keeps its content. Never
+    // changes the caption.
+    void DoTreeBuild(const QString& fileName);
+    // Saves the tree; an empty name asks with the Save dialog, whose chosen filter decides the
+    // encoding (1 ANSI, 2 UTF-8). A given name is saved as ANSI.
+    void DoSaveFile(const QString& fileName);
+    void DoTreeSave(const QString& fileName, bool utf8);
+
+    // The dialogs, configured by retranslate(): titles, filters, options.
+    QFileDialog* dlgOpen1;
+    QFileDialog* dlgSave1;
+    // The process's current printer, which Printer Settings sets up and Print uses.
+    QPrinter& Printer();
+
+    // How a modal dialog is run; by default QDialog::exec(). Tests put in one that fills the
+    // dialog and answers it.
+    using TDialogRunner = std::function<int(QDialog&)>;
+    void SetDialogRunner(TDialogRunner runner);
+    int RunDialog(QDialog& dialog);
+
+    // A filter in the form "description|patterns|description|patterns" as Qt name filters.
+    // A description that already names its patterns in brackets is used as it stands.
+    static QStringList NameFilters(const QString& filter);
+
+    // Puts every text of the data module into the current language.
+    void retranslate();
+
+public slots:
+    void aNewExecute();
+    void aOpenExecute();
+    void aSaveExecute();
+    void aPasteJSONExecute();
+    void aPrintParamsExecute();
+    void aPrintExecute();
+    void aExitExecute();
+    void aAddParentExecute();
+    void aAddChildExecute();
+    void aEditNodeExecute();
+    void aDelNodeExecute();
+    void aExpandAllExecute();
+    void aCollapseAllExecute();
+    void aSelChildsExecute();
+    void aUnSelChildsExecute();
+    void aFocusSelExecute();
+    void aHideEmptyExecute();
+    void aShowEmptyExecute();
+
+private:
+    QAction* MakeAction(const char* name, int image, const QKeySequence& shortcut);
+    void ShowError(const QString& text, const std::exception* error = nullptr);
+
+    TfrmJSON& FForm;
+    std::unique_ptr<QPrinter> FPrinter;
+    TDialogRunner FDialogRunner;
+    bool FSaveFilterChosen = false;
+};
+
+// The program's one data module, set while it exists.
+extern TdmJSON* dmJSON;

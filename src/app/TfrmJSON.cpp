@@ -1,0 +1,385 @@
+#include "app/TfrmJSON.h"
+
+#include "app/TFormat.h"
+#include "app/TImageList.h"
+#include "app/TTranslationService.h"
+#include "app/TdmJSON.h"
+#include "app/UserDataDir.h"
+#include "tree/TNodeStore.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+TfrmJSON* frmJSON = nullptr;
+
+namespace {
+
+constexpr int kPanelWidths[3] = {250, 200, 50};
+
+bool IsEditBox(const QWidget* widget) {
+    if (!widget) {
+        return false;
+    }
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+        qobject_cast<const QPlainTextEdit*>(widget) ||
+        qobject_cast<const QAbstractSpinBox*>(widget)) {
+        return true;
+    }
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+// The language the program starts in until the stored choice of the preferences arrives.
+QString StoredLanguage() {
+    return QStringLiteral("en");
+}
+
+} // namespace
+
+TfrmJSON::TfrmJSON(const QStringList& arguments, const QString& programPath, QWidget* parent)
+    : QMainWindow(parent), FStore(std::make_unique<TNodeStore>()) {
+    frmJSON = this;
+    setObjectName(QStringLiteral("frmJSON"));
+    FStore->AddObserver(this);
+    FActionTimer = new QTimer(this);
+    FActionTimer->setSingleShot(true);
+    FActionTimer->setInterval(0);
+    connect(FActionTimer, &QTimer::timeout, this, [this] {
+        if (FDataModule) {
+            FDataModule->aExpandAllUpdate();
+        }
+    });
+    BuildControls();
+    FormCreate(arguments, programPath);
+}
+
+TfrmJSON::~TfrmJSON() {
+    FormDestroy();
+    if (frmJSON == this) {
+        frmJSON = nullptr;
+    }
+}
+
+void TfrmJSON::BuildControls() {
+    setWindowIcon(TImageList::AppIcon());
+    resize(820, 620);
+
+    splBott = new QSplitter(Qt::Vertical, this);
+    splBott->setObjectName(QStringLiteral("splBott"));
+    splBott->setChildrenCollapsible(true);
+
+    vtJSON = new QTreeView(splBott);
+    vtJSON->setObjectName(QStringLiteral("vtJSON"));
+    vtJSON->setFrameShape(QFrame::NoFrame);
+    vtJSON->setContextMenuPolicy(Qt::CustomContextMenu);
+    vtJSON->setUniformRowHeights(true);
+
+    // The details grid comes into this panel.
+    pGrid = new QWidget(splBott);
+    pGrid->setObjectName(QStringLiteral("pGrid"));
+    pGrid->setMinimumHeight(0);
+
+    splBott->addWidget(vtJSON);
+    splBott->addWidget(pGrid);
+    splBott->setStretchFactor(0, 1);
+    splBott->setStretchFactor(1, 0);
+    splBott->setSizes({440, 150});
+    setCentralWidget(splBott);
+
+    tbMain = new QToolBar(this);
+    tbMain->setObjectName(QStringLiteral("tbMain"));
+    tbMain->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, tbMain);
+
+    tbFilter = new QToolBar(this);
+    tbFilter->setObjectName(QStringLiteral("tbFilter"));
+    lblFilter = new QLabel(tbFilter);
+    lblFilter->setObjectName(QStringLiteral("lblFilter"));
+    lblFilter->setContentsMargins(4, 0, 4, 0);
+    cedFilter = new QLineEdit(tbFilter);
+    cedFilter->setObjectName(QStringLiteral("cedFilter"));
+    cedFilter->setClearButtonEnabled(true);
+    cedFilter->setMinimumWidth(360);
+    tbFilter->addWidget(lblFilter);
+    tbFilter->addWidget(cedFilter);
+    addToolBar(Qt::TopToolBarArea, tbFilter);
+
+    sbMain = statusBar();
+    sbMain->setObjectName(QStringLiteral("sbMain"));
+    for (int i = 0; i < 3; ++i) {
+        sbPanels[i] = new QLabel(sbMain);
+        sbPanels[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i));
+        sbPanels[i]->setFixedWidth(kPanelWidths[i]);
+        sbPanels[i]->setFrameShape(QFrame::StyledPanel);
+        sbPanels[i]->setFrameShadow(QFrame::Sunken);
+        sbMain->addWidget(sbPanels[i]);
+    }
+
+    connect(vtJSON, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmTree->popup(vtJSON->viewport()->mapToGlobal(pos)); });
+    connect(vtJSON, &QTreeView::expanded, this, [this] { UpdateVisibleCount(); });
+    connect(vtJSON, &QTreeView::collapsed, this, [this] { UpdateVisibleCount(); });
+
+    qApp->installEventFilter(this);
+}
+
+void TfrmJSON::BuildMenus() {
+    TdmJSON& dm = *FDataModule;
+    QMenuBar* mm1 = menuBar();
+    mm1->setObjectName(QStringLiteral("mm1"));
+
+    miFile = mm1->addMenu(QString());
+    miFile->addActions({dm.aNew, dm.aOpen, dm.aSave, dm.aPasteJSON});
+    miFile->addSeparator();
+    miRecent = miFile->addMenu(TImageList::Icon(TImageList::imgHistory), QString());
+    miRecent->setObjectName(QStringLiteral("miRecent"));
+    miFile->addSeparator();
+    miFile->addActions({dm.aPrintParams, dm.aPrint});
+    miFile->addSeparator();
+    miFile->addAction(dm.aExit);
+
+    miEdit = mm1->addMenu(QString());
+    miEdit->addActions({dm.aAddParent, dm.aAddChild});
+    miEdit->addSeparator();
+    miEdit->addAction(dm.aEditNode);
+    miEdit->addSeparator();
+    miEdit->addAction(dm.aDelNode);
+
+    miTreeview = mm1->addMenu(QString());
+    miTreeview->addActions({dm.aExpandAll, dm.aCollapseAll});
+    miTreeview->addSeparator();
+    miTreeview->addAction(dm.aNustat);
+    miTreeview->addSeparator();
+    miTreeview->addActions({dm.aHideEmpty, dm.aShowEmpty});
+
+    tbMain->addActions({dm.aNew, dm.aOpen, dm.aSave, dm.aPasteJSON});
+    tbMain->addSeparator();
+    tbMain->addAction(dm.aPrint);
+    tbMain->addSeparator();
+    tbMain->addAction(dm.aAddParent);
+    tbMain->addSeparator();
+    tbMain->addAction(dm.aAddChild);
+    tbMain->addSeparator();
+    tbMain->addAction(dm.aEditNode);
+    tbMain->addSeparator();
+    tbMain->addAction(dm.aDelNode);
+    tbMain->addSeparator();
+    tbMain->addActions({dm.aExpandAll, dm.aCollapseAll});
+    tbMain->addSeparator();
+    tbMain->addAction(dm.aNustat);
+
+    pmTree = new QMenu(this);
+    pmTree->setObjectName(QStringLiteral("pmTree"));
+    pmTree->addActions({dm.aSelChilds, dm.aUnSelChilds});
+    pmTree->addSeparator();
+    pmTree->addActions({dm.aExpandAll, dm.aCollapseAll});
+    pmTree->addSeparator();
+    miTreeEdit = pmTree->addMenu(QString());
+    miTreeEdit->addAction(dm.aEditNode);
+    miTreeEdit->addSeparator();
+    miTreeEdit->addActions({dm.aAddParent, dm.aAddChild});
+    miTreeEdit->addSeparator();
+    miTreeEdit->addAction(dm.aDelNode);
+    pmTree->addSeparator();
+    ConvertTo1 = pmTree->addMenu(QString());
+    ConvertTo1->setObjectName(QStringLiteral("ConvertTo1"));
+    // The conversions are filled in when the menu opens; until that step exists the item
+    // stays disabled rather than open an empty list.
+    ConvertTo1->menuAction()->setEnabled(false);
+
+    // Commands that sit in no menu of this window (Back, Focus Selection) keep their
+    // shortcuts through the window itself.
+    addActions(dm.Actions());
+}
+
+void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPath) {
+    FArguments = arguments;
+    FChildsParent = kNoNode;
+
+    UserDataDir = BuildUserDataDir(GetUserDataDirPath(), programPath);
+    // Without the folder there is no recent-files list; start-up goes on without a message.
+    FDataFolderReady = QDir().mkpath(UserDataDir);
+
+    FDataModule = std::make_unique<TdmJSON>(*this);
+    dmJSON = FDataModule.get();
+
+    TTranslationService::SelectLanguage(StoredLanguage());
+    FDataModule->retranslate();
+
+    BuildMenus();
+    retranslate();
+    FDataModule->aExpandAllUpdate();
+
+    CheckCmdParams();
+}
+
+void TfrmJSON::FormDestroy() {
+    qApp->removeEventFilter(this);
+    FStore->RemoveObserver(this);
+    if (dmJSON == FDataModule.get()) {
+        dmJSON = nullptr;
+    }
+    FDataModule.reset();
+    UserDataDir.clear();
+}
+
+bool TfrmJSON::CheckCmdParams() {
+    if (FArguments.isEmpty()) {
+        return false;
+    }
+    const QString& first = FArguments.first();
+    if (!QFileInfo(first).isFile()) {
+        return false;
+    }
+    FDataModule->DoOpenFile(first);
+    return true;
+}
+
+void TfrmJSON::SetDocumentCaption(const QString& fileName) {
+    FHasDocumentCaption = true;
+    FCaptionFile = fileName;
+    setWindowTitle(TFormat::Format(tr("\"Halvoren\" JSON. %S"), fileName));
+}
+
+void TfrmJSON::UpdateTotals() {
+    sbPanels[0]->setText(TFormat::Format(tr("Total: %D"), FStore->Count()));
+}
+
+void TfrmJSON::UpdateVisibleCount() {
+    sbPanels[1]->setText(TFormat::Format(tr("Total Visible: %D"), FStore->CountOnView()));
+}
+
+void TfrmJSON::DoSelectChilds(TNodeId node, bool select) {
+    FChildsParent = kNoNode;
+    if (node == kNoNode || !FStore->IsValid(node) || !FStore->HasChildren(node)) {
+        vtJSON->viewport()->update();
+        return;
+    }
+    FChildsParent = node;
+    FStore->ClearSelection();
+    vtJSON->viewport()->update();
+    TNodeStore::TUpdateGuard update(*FStore);
+    for (TNodeId child = FStore->FirstChild(node); child != kNoNode;
+         child = FStore->NextSibling(child)) {
+        FStore->SetSelected(child, select);
+    }
+}
+
+bool TfrmJSON::FormShortCut(QKeyEvent* key) {
+    if (!IsEditBox(QApplication::focusWidget())) {
+        return false;
+    }
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::ControlModifier) {
+        return false;
+    }
+    switch (key->key()) {
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X:
+    case Qt::Key_Z:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TfrmJSON::eventFilter(QObject* watched, QEvent* event) {
+    // Qt asks the focused widget whether it takes a key before it runs a shortcut; accepting
+    // here hands the key to the edit box and keeps the command from running.
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this &&
+        FormShortCut(static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmJSON::retranslate() {
+    if (FHasDocumentCaption) {
+        SetDocumentCaption(FCaptionFile);
+    } else {
+        setWindowTitle(tr(" \"Halvoren\" JSON."));
+    }
+    tbMain->setWindowTitle(tr("Tool Bar"));
+    tbFilter->setWindowTitle(tr("Filter"));
+    lblFilter->setText(tr("Filter"));
+    cedFilter->setPlaceholderText(tr("eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
+    if (miFile) {
+        miFile->setTitle(tr("File"));
+        miRecent->setTitle(tr("History"));
+        miRecent->menuAction()->setToolTip(tr("Recent files"));
+        miEdit->setTitle(tr("Edit"));
+        miTreeview->setTitle(tr("Treeview"));
+        miTreeEdit->setTitle(tr("Edit"));
+        ConvertTo1->setTitle(tr("Convert To..."));
+    }
+    UpdateTotals();
+    UpdateVisibleCount();
+}
+
+void TfrmJSON::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        if (FDataModule) {
+            FDataModule->retranslate();
+        }
+    }
+    QMainWindow::changeEvent(event);
+}
+
+void TfrmJSON::ScheduleActionUpdate() {
+    if (!FActionTimer->isActive()) {
+        FActionTimer->start();
+    }
+}
+
+void TfrmJSON::NodeInserted(TNodeId parent, std::uint32_t, TNodeId) {
+    if (parent == TNodeStore::kRoot) {
+        ScheduleActionUpdate();
+    }
+}
+
+void TfrmJSON::NodeAboutToBeRemoved(TNodeId, std::uint32_t, TNodeId node) {
+    // Slots of deleted nodes are reused, so a mark left on one would later point at a stranger.
+    for (TNodeId n = FChildsParent; n != kNoNode; n = FStore->Parent(n)) {
+        if (n == node) {
+            FChildsParent = kNoNode;
+            break;
+        }
+    }
+}
+
+void TfrmJSON::NodeRemoved(TNodeId parent, std::uint32_t) {
+    if (parent == TNodeStore::kRoot) {
+        ScheduleActionUpdate();
+    }
+}
+
+void TfrmJSON::EndReset(unsigned changes) {
+    if (changes & TNodeStoreObserver::kStructure) {
+        if (FChildsParent != kNoNode && !FStore->IsValid(FChildsParent)) {
+            FChildsParent = kNoNode;
+        }
+        ScheduleActionUpdate();
+    }
+}

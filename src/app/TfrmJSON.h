@@ -1,0 +1,115 @@
+#pragma once
+
+#include "tree/TNodeData.h"
+#include "tree/TNodeStoreObserver.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QTreeView;
+class TdmJSON;
+class TNodeStore;
+
+// The main window: the tree vtJSON over the document's node store, the details panel below it,
+// the filter band and the tool bar, the status bar with its three panels, and the menus.
+// Creating it runs the whole start-up; the caller shows it afterwards, so a document named on
+// the command line is built before the window first appears.
+class TfrmJSON : public QMainWindow, private TNodeStoreObserver {
+    Q_OBJECT
+public:
+    // `arguments` are the command-line arguments after the program name; `programPath` names
+    // the program file (its name without extension names the data folder).
+    TfrmJSON(const QStringList& arguments, const QString& programPath, QWidget* parent = nullptr);
+    ~TfrmJSON() override;
+
+    // The document: the tree's nodes and their records.
+    TNodeStore& Store() { return *FStore; }
+
+    // --- Controls ---
+    QTreeView* vtJSON = nullptr;
+    QSplitter* splBott = nullptr;
+    QWidget* pGrid = nullptr;
+    QToolBar* tbMain = nullptr;
+    QToolBar* tbFilter = nullptr;
+    QLabel* lblFilter = nullptr;
+    QLineEdit* cedFilter = nullptr;
+    QStatusBar* sbMain = nullptr;
+    QLabel* sbPanels[3] = {};
+    QMenu* miFile = nullptr;
+    QMenu* miRecent = nullptr;
+    QMenu* miEdit = nullptr;
+    QMenu* miTreeview = nullptr;
+    QMenu* pmTree = nullptr;
+    QMenu* miTreeEdit = nullptr;
+    QMenu* ConvertTo1 = nullptr;
+
+    TdmJSON* dm() const { return FDataModule.get(); }
+
+    // The node whose children were last selected or unselected; kNoNode when none.
+    TNodeId FChildsParent = kNoNode;
+
+    // True when the data folder exists (the recent-files list can then live there).
+    bool DataFolderReady() const { return FDataFolderReady; }
+
+    // Opens the file named by the first argument when it exists; true when it did.
+    bool CheckCmdParams();
+
+    // Sets the caption to "\"Halvoren\" JSON. %S" with `fileName`, kept across a change of
+    // language.
+    void SetDocumentCaption(const QString& fileName);
+
+    // Status panel 0: "Total: %D"; panel 1: "Total Visible: %D" (nodes on view).
+    void UpdateTotals();
+    void UpdateVisibleCount();
+
+    // Marks `node` as the children's parent and sets the selected state of its direct
+    // children; a missing node or one without children only clears the mark.
+    void DoSelectChilds(TNodeId node, bool select);
+
+    // The shortcut hook: Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z (exactly Ctrl) go to a focused edit
+    // box instead of the commands. True when the key was routed to the box.
+    bool FormShortCut(QKeyEvent* key);
+
+    // Puts every text of the window into the current language.
+    void retranslate();
+
+    // Runs the enabling rule at the next turn of the event loop (coalesced).
+    void ScheduleActionUpdate();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void FormCreate(const QStringList& arguments, const QString& programPath);
+    void FormDestroy();
+
+    // Node store notifications: keep the commands' enabling and FChildsParent current.
+    void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override;
+    void NodeAboutToBeRemoved(TNodeId parent, std::uint32_t index, TNodeId node) override;
+    void NodeRemoved(TNodeId parent, std::uint32_t index) override;
+    void EndReset(unsigned changes) override;
+
+    std::unique_ptr<TNodeStore> FStore;
+    std::unique_ptr<TdmJSON> FDataModule;
+    QStringList FArguments;
+    QTimer* FActionTimer = nullptr;
+    bool FDataFolderReady = false;
+    bool FHasDocumentCaption = false;
+    QString FCaptionFile;
+};
+
+// The program's one main window, set while it exists.
+extern TfrmJSON* frmJSON;
