@@ -1,11 +1,11 @@
 #pragma once
 
+#include "jobs/TSpinnerWait.h"
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
-
-class TSpinnerWait;
 
 // The spinner's frame clock. It runs on a thread of its own so that the spinner keeps turning
 // while the main thread is blocked in a job; every Interval ms it hands the next of the twelve

@@ -1,0 +1,6 @@
+#include "jobs/TCustomThreadJob.h"
+
+void TCustomThreadJob::ProcessJob() {
+    if (OnExecute)
+        OnExecute(*this);
+}

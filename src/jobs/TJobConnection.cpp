@@ -1,0 +1,3 @@
+#include "jobs/TJobConnection.h"
+
+TJobConnection::~TJobConnection() = default;
