@@ -1,0 +1,133 @@
+#include "json/TJSONobject.h"
+
+#include "json/TJSONvariant.h"
+
+namespace {
+
+// Names of the index's nodes: the member at the node's key.
+struct TMemberNames {
+    const TJSONobject* Object;
+    std::string_view operator()(std::int32_t key) const noexcept { return Object->GetNameOf(key); }
+};
+
+} // namespace
+
+TJSONobject::TJSONobject(bool indexed) noexcept : TJSONcustomlist(jsObject) {
+    if (indexed) {
+        FFlags |= fIndexed;
+    }
+}
+
+TJSONobject::TJSONobject(TArenaTag tag, TJSONarena* arena, TJSONbase** items,
+                         std::uint32_t count) noexcept
+    : TJSONcustomlist(jsObject, tag, items, count), FNameIndex(arena) {
+    FFlags |= fIndexed;
+}
+
+TJSONbase* TJSONobject::GetField(const TJSONvariant& key) {
+    if (key.IsText()) {
+        return OldGetField(key.AsText());
+    }
+    return TJSONcustomlist::GetField(key);
+}
+
+bool TJSONobject::SetChild(std::int32_t position, TJSONbase* value) {
+    if (value && !value->IsMember()) {
+        return false;
+    }
+    if (value == GetChild(position)) {
+        return TJSONcustomlist::SetChild(position, value);
+    }
+    if (!TJSONcustomlist::SetChild(position, value)) {
+        return false;
+    }
+    RebuildIndex();
+    return true;
+}
+
+TJSONbase* TJSONobject::ForEachElement(std::int32_t position, std::string& name) const {
+    name = GetNameOf(position);
+    return GetFieldByIndex(position);
+}
+
+std::int32_t TJSONobject::Add(TJSONbase* value) {
+    if (!value || !value->IsMember()) {
+        return -1;
+    }
+    const std::int32_t position = TJSONcustomlist::Add(value);
+    if (position >= 0 && Indexed()) {
+        FNameIndex.Insert(GetNameOf(position), position, TMemberNames{this});
+    }
+    return position;
+}
+
+void TJSONobject::Delete(std::int32_t position) {
+    if (position < 0 || position >= Count()) {
+        return;
+    }
+    TJSONcustomlist::Delete(position);
+    RebuildIndex();
+}
+
+std::int64_t TJSONobject::getInt(std::int32_t position) const {
+    return ReadInt(GetFieldByIndex(position));
+}
+
+std::string TJSONobject::getString(std::int32_t position) const {
+    return ReadString(GetFieldByIndex(position));
+}
+
+std::u16string TJSONobject::getWideString(std::int32_t position) const {
+    return ReadWideString(GetFieldByIndex(position));
+}
+
+double TJSONobject::getDouble(std::int32_t position) const {
+    return ReadDouble(GetFieldByIndex(position));
+}
+
+bool TJSONobject::getBoolean(std::int32_t position) const {
+    return ReadBoolean(GetFieldByIndex(position));
+}
+
+TJSONbase* TJSONobject::GetFieldByIndex(std::int32_t position) const noexcept {
+    if (position < 0 || position >= Count() || !FItems[position]) {
+        return nullptr;
+    }
+    return Member(position)->MemberValue();
+}
+
+std::string_view TJSONobject::GetNameOf(std::int32_t position) const noexcept {
+    if (position < 0 || position >= Count() || !FItems[position]) {
+        return {};
+    }
+    return Member(position)->MemberName();
+}
+
+std::int32_t TJSONobject::IndexOfName(std::string_view name) const noexcept {
+    if (Indexed()) {
+        return FNameIndex.IndexOf(name, TMemberNames{this});
+    }
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        if (FItems[i] && Member(i)->MemberName() == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TJSONbase* TJSONobject::OldGetField(std::string_view name) const noexcept {
+    return GetFieldByIndex(IndexOfName(name));
+}
+
+void TJSONobject::RebuildIndex() {
+    if (!Indexed()) {
+        return;
+    }
+    FNameIndex.Clear();
+    FNameIndex.Reserve(FAux);
+    for (std::int32_t i = 0; i < Count(); ++i) {
+        if (FItems[i]) {
+            FNameIndex.Insert(Member(i)->MemberName(), i, TMemberNames{this});
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TJSONarena;
+class TJSONbase;
+
+// The parser behind TJSON: one pass over the bytes with an explicit stack instead of recursion.
+// Children of an open array or object wait on one shared stack and move into an exact-size
+// array of the arena when it closes; an object builds its name index at that moment.
+class TJSONparser {
+public:
+    // Parses [begin, end) into `arena`; nil on rejection. With `borrow` the text lives as long
+    // as the arena and strings and number texts point into it; otherwise they are copied.
+    // Raises only std::bad_alloc.
+    static TJSONbase* Parse(const char* begin, const char* end, TJSONarena* arena, bool borrow);
+
+private:
+    struct TFrame {
+        std::size_t ChildStart;
+        bool IsObject;
+        const char* Name; // the member whose value is being read
+        std::uint32_t NameSize;
+    };
+
+    TJSONparser(const char* begin, const char* end, TJSONarena* arena, bool borrow) noexcept
+        : FPos(begin), FEnd(end), FArena(arena), FBorrow(borrow) {}
+
+    template <class T, class... TArgs> T* Make(TArgs&&... args);
+    TJSONbase* Run();
+    void SkipSpace() noexcept {
+        while (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
+            ++FPos;
+        }
+    }
+    bool ReadString(const char*& text, std::uint32_t& size);
+    TJSONbase* ReadNumber();
+    const char* Keep(const char* text, std::size_t size);
+    TJSONbase* CloseList();
+    TJSONbase* CloseObject();
+
+    const char* FPos;
+    const char* FEnd;
+    TJSONarena* FArena;
+    bool FBorrow;
+    std::vector<TJSONbase*> FChildren;
+    std::vector<TFrame> FFrames;
+    std::string FScratch;
+};

@@ -1,0 +1,296 @@
+#include "json/TJSONtext.h"
+
+#include <cstring>
+
+namespace {
+
+inline bool IsContinuation(unsigned char b) noexcept {
+    return (b & 0xC0) == 0x80;
+}
+
+int HexDigit(unsigned char c) noexcept {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+// Writes code units in the stored form: a high surrogate waits for the unit after it, and the
+// two become one 4-byte sequence when that unit is a low surrogate.
+class TUnitWriter {
+public:
+    explicit TUnitWriter(char* out) noexcept : FOut(out), FBegin(out) {}
+
+    void Unit(std::uint32_t unit) noexcept {
+        if (FHigh) {
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                const std::uint32_t code = 0x10000 + ((FHigh - 0xD800) << 10) + (unit - 0xDC00);
+                FOut += TJSONtext::Code2Utf(code, FOut);
+                FHigh = 0;
+                return;
+            }
+            FOut += TJSONtext::Code2Utf(FHigh, FOut);
+            FHigh = 0;
+        }
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            FHigh = unit;
+            return;
+        }
+        FOut += TJSONtext::Code2Utf(unit, FOut);
+    }
+    std::ptrdiff_t Finish() noexcept {
+        if (FHigh) {
+            FOut += TJSONtext::Code2Utf(FHigh, FOut);
+            FHigh = 0;
+        }
+        return FOut - FBegin;
+    }
+
+private:
+    char* FOut;
+    char* FBegin;
+    std::uint32_t FHigh = 0;
+};
+
+// The lenient decoding: calls `unit` for every code unit; false for invalid bytes.
+template <class TUnit> bool DecodeUnits(const unsigned char* s, std::size_t n, TUnit&& unit) {
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            unit(lead);
+            ++i;
+        } else if ((lead & 0x20) == 0) {
+            if (n - i < 2 || !IsContinuation(s[i + 1])) {
+                return false;
+            }
+            unit(((lead & 0x1Fu) << 6) | (s[i + 1] & 0x3Fu));
+            i += 2;
+        } else if (lead < 0xF0) {
+            if (n - i < 3 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2])) {
+                return false;
+            }
+            unit(((lead & 0x0Fu) << 12) | ((s[i + 1] & 0x3Fu) << 6) | (s[i + 2] & 0x3Fu));
+            i += 3;
+        } else if (lead <= 0xF4) {
+            if (n - i < 4 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
+                !IsContinuation(s[i + 3])) {
+                return false;
+            }
+            const std::uint32_t code = ((lead & 0x07u) << 18) | ((s[i + 1] & 0x3Fu) << 12) |
+                                       ((s[i + 2] & 0x3Fu) << 6) | (s[i + 3] & 0x3Fu);
+            if (code > 0x10FFFF) {
+                return false;
+            }
+            if (code >= 0x10000) {
+                unit(0xD800 + ((code - 0x10000) >> 10));
+                unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                unit(code); // an over-long 4-byte form: the unit it spells
+            }
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int TJSONtext::Code2Utf(std::uint32_t code, char* out) noexcept {
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    if (code < 0x80) {
+        o[0] = static_cast<unsigned char>(code);
+        return 1;
+    }
+    if (code < 0x800) {
+        o[0] = static_cast<unsigned char>(0xC0 + (code >> 6));
+        o[1] = static_cast<unsigned char>(0x80 + (code & 0x3F));
+        return 2;
+    }
+    if (code < 0x10000) {
+        o[0] = static_cast<unsigned char>(0xE0 + (code >> 12));
+        o[1] = static_cast<unsigned char>(0x80 + ((code >> 6) & 0x3F));
+        o[2] = static_cast<unsigned char>(0x80 + (code & 0x3F));
+        return 3;
+    }
+    if (code <= 0x1FFFFF) {
+        o[0] = static_cast<unsigned char>(0xF0 + (code >> 18));
+        o[1] = static_cast<unsigned char>(0x80 + ((code >> 12) & 0x3F));
+        o[2] = static_cast<unsigned char>(0x80 + ((code >> 6) & 0x3F));
+        o[3] = static_cast<unsigned char>(0x80 + (code & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+bool TJSONtext::EscapeStep(std::string_view raw, std::string& out) {
+    out.clear();
+    const std::size_t first = raw.find('\\');
+    if (first == std::string_view::npos) {
+        out.assign(raw);
+        return true;
+    }
+    out.reserve(raw.size());
+    out.append(raw.data(), first);
+    const std::size_t n = raw.size();
+    std::size_t i = first;
+    while (i < n) {
+        const char c = raw[i];
+        if (c != '\\') {
+            // Copy the whole stretch up to the next backslash at once.
+            const std::size_t next = raw.find('\\', i);
+            const std::size_t stop = next == std::string_view::npos ? n : next;
+            out.append(raw.data() + i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (i + 1 >= n) {
+            break; // a backslash with nothing after it has nothing to escape
+        }
+        const char e = raw[i + 1];
+        i += 2;
+        switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+        case '\'':
+            out.push_back(e);
+            break;
+        case 'b':
+            out.push_back('\b');
+            break;
+        case 'f':
+            out.push_back('\f');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'u': {
+            // Four hexadecimal digits, or what remains of the string when fewer are left.
+            const std::size_t take = n - i < 4 ? n - i : 4;
+            if (take == 0) {
+                return false;
+            }
+            std::uint32_t code = 0;
+            for (std::size_t k = 0; k < take; ++k) {
+                const int d = HexDigit(static_cast<unsigned char>(raw[i + k]));
+                if (d < 0) {
+                    return false;
+                }
+                code = code * 16 + static_cast<std::uint32_t>(d);
+            }
+            i += take;
+            char bytes[4];
+            out.append(bytes, static_cast<std::size_t>(Code2Utf(code, bytes)));
+            break;
+        }
+        default:
+            break; // an escape outside the table drops both bytes
+        }
+    }
+    return true;
+}
+
+std::ptrdiff_t TJSONtext::Decode(std::string_view bytes, char* out) noexcept {
+    TUnitWriter writer(out);
+    const bool valid = DecodeUnits(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                   bytes.size(), [&](std::uint32_t u) { writer.Unit(u); });
+    const std::ptrdiff_t size = writer.Finish();
+    return valid ? size : -1;
+}
+
+bool TJSONtext::DecodeRaw(std::string_view raw, std::string& out) {
+    std::string escaped;
+    if (!EscapeStep(raw, escaped)) {
+        out.clear();
+        return false;
+    }
+    out.resize(escaped.size());
+    const std::ptrdiff_t size = Decode(escaped, out.data());
+    out.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return true;
+}
+
+bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+    std::size_t i = 0;
+    while (i < size) {
+        // Skip ASCII eight bytes at a time.
+        if (size - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, s + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead < 0xC2) {
+            return false;
+        }
+        if (lead < 0xE0) {
+            if (size - i < 2 || !IsContinuation(s[i + 1])) {
+                return false;
+            }
+            i += 2;
+            continue;
+        }
+        if (lead < 0xF0) {
+            if (size - i < 3 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
+                (lead == 0xE0 && s[i + 1] < 0xA0) || (lead == 0xED && s[i + 1] >= 0xA0)) {
+                return false;
+            }
+            i += 3;
+            continue;
+        }
+        if (lead < 0xF5) {
+            if (size - i < 4 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
+                !IsContinuation(s[i + 3]) || (lead == 0xF0 && s[i + 1] < 0x90) ||
+                (lead == 0xF4 && s[i + 1] >= 0x90)) {
+                return false;
+            }
+            i += 4;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+std::u16string TJSONtext::ToUTF16(std::string_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    if (!DecodeUnits(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                     [&](std::uint32_t u) { units.push_back(static_cast<char16_t>(u)); })) {
+        units.clear();
+    }
+    return units;
+}
+
+std::string TJSONtext::FromUTF16(std::u16string_view units) {
+    std::string text(units.size() * 3, '\0');
+    TUnitWriter writer(text.data());
+    for (const char16_t u : units) {
+        writer.Unit(u);
+    }
+    text.resize(static_cast<std::size_t>(writer.Finish()));
+    return text;
+}
