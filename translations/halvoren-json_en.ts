@@ -1,4 +1,258 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="en">
+<TS version="2.1" language="en" sourcelanguage="en">
+    <context>
+        <name>CustomMsg</name>
+        <message>
+            <source>Dėmesio!</source>
+            <translation>Dėmesio!</translation>
+        </message>
+        <message>
+            <source>Klaida!</source>
+            <translation>Klaida!</translation>
+        </message>
+        <message>
+            <source>Informacija</source>
+            <translation>Informacija</translation>
+        </message>
+        <message>
+            <source>Patvirtinkite!</source>
+            <translation>Patvirtinkite!</translation>
+        </message>
+        <message>
+            <source>&amp;Taip</source>
+            <translation>&amp;Taip</translation>
+        </message>
+        <message>
+            <source>&amp;Ne</source>
+            <translation>&amp;Ne</translation>
+        </message>
+        <message>
+            <source>&amp;Tęsti</source>
+            <translation>&amp;Tęsti</translation>
+        </message>
+        <message>
+            <source>&amp;Atšaukti</source>
+            <translation>&amp;Atšaukti</translation>
+        </message>
+        <message>
+            <source>&amp;Nutraukti</source>
+            <translation>&amp;Nutraukti</translation>
+        </message>
+        <message>
+            <source>&amp;Pakartoti</source>
+            <translation>&amp;Pakartoti</translation>
+        </message>
+        <message>
+            <source>&amp;Ignoruoti</source>
+            <translation>&amp;Ignoruoti</translation>
+        </message>
+        <message>
+            <source>&amp;Viską</source>
+            <translation>&amp;Viską</translation>
+        </message>
+        <message>
+            <source>&amp;Ne visiems</source>
+            <translation>&amp;Ne visiems</translation>
+        </message>
+        <message>
+            <source>&amp;Taip visiems</source>
+            <translation>&amp;Taip visiems</translation>
+        </message>
+        <message>
+            <source>&amp;Help</source>
+            <translation>&amp;Help</translation>
+        </message>
+    </context>
+    <context>
+        <name>THalvorenApplication</name>
+        <message>
+            <source>Out of memory.</source>
+            <translation>Out of memory.</translation>
+        </message>
+        <message>
+            <source>An unknown error occurred.</source>
+            <translation>An unknown error occurred.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TLoaderBridge</name>
+        <message>
+            <source>This build of the program cannot load or save documents: its document loader is missing.</source>
+            <translation>This build of the program cannot load or save documents: its document loader is missing.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TProcessController</name>
+        <message>
+            <source>Prašome palaukti...</source>
+            <translation>Prašome palaukti...</translation>
+        </message>
+        <message>
+            <source>Prašome palaukti... Vykdome:</source>
+            <translation>Prašome palaukti... Vykdome:</translation>
+        </message>
+    </context>
+    <context>
+        <name>TdmJSON</name>
+        <message>
+            <source>New</source>
+            <translation>New</translation>
+        </message>
+        <message>
+            <source>Open...</source>
+            <translation>Open...</translation>
+        </message>
+        <message>
+            <source>Save...</source>
+            <translation>Save...</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Paste</translation>
+        </message>
+        <message>
+            <source>Printer Settings</source>
+            <translation>Printer Settings</translation>
+        </message>
+        <message>
+            <source>Print...</source>
+            <translation>Print...</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Add Parent</source>
+            <translation>Add Parent</translation>
+        </message>
+        <message>
+            <source>Add Child</source>
+            <translation>Add Child</translation>
+        </message>
+        <message>
+            <source>Edit Node</source>
+            <translation>Edit Node</translation>
+        </message>
+        <message>
+            <source>Delete Node</source>
+            <translation>Delete Node</translation>
+        </message>
+        <message>
+            <source>Expand All</source>
+            <translation>Expand All</translation>
+        </message>
+        <message>
+            <source>Collapse All</source>
+            <translation>Collapse All</translation>
+        </message>
+        <message>
+            <source>Preferences</source>
+            <translation>Preferences</translation>
+        </message>
+        <message>
+            <source>Select Childs</source>
+            <translation>Select Childs</translation>
+        </message>
+        <message>
+            <source>Unselect Childs</source>
+            <translation>Unselect Childs</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Back</translation>
+        </message>
+        <message>
+            <source>Focus Selection</source>
+            <translation>Focus Selection</translation>
+        </message>
+        <message>
+            <source>Hide Empty Nodes</source>
+            <translation>Hide Empty Nodes</translation>
+        </message>
+        <message>
+            <source>Unhide Empty Nodes</source>
+            <translation>Unhide Empty Nodes</translation>
+        </message>
+        <message>
+            <source>Select JSON file...</source>
+            <translation>Select JSON file...</translation>
+        </message>
+        <message>
+            <source>JSON files (*.json)|*.json</source>
+            <translation>JSON files (*.json)|*.json</translation>
+        </message>
+        <message>
+            <source>Select Where A File Must Be Saved...</source>
+            <translation>Select Where A File Must Be Saved...</translation>
+        </message>
+        <message>
+            <source>JSON file (ANSI) (*.json)|*.json|JSON file (UTF8) (*.json)|*.json</source>
+            <translation>JSON file (ANSI) (*.json)|*.json|JSON file (UTF8) (*.json)|*.json</translation>
+        </message>
+        <message>
+            <source>Invalid JSON Format</source>
+            <translation>Invalid JSON Format</translation>
+        </message>
+        <message>
+            <source>The printer could not be started.</source>
+            <translation>The printer could not be started.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TfrmJSON</name>
+        <message>
+            <source>"Halvoren" JSON. %S</source>
+            <translation>"Halvoren" JSON. %S</translation>
+        </message>
+        <message>
+            <source>Total: %D</source>
+            <translation>Total: %D</translation>
+        </message>
+        <message>
+            <source>Total Visible: %D</source>
+            <translation>Total Visible: %D</translation>
+        </message>
+        <message>
+            <source> "Halvoren" JSON.</source>
+            <translation> "Halvoren" JSON.</translation>
+        </message>
+        <message>
+            <source>Tool Bar</source>
+            <translation>Tool Bar</translation>
+        </message>
+        <message>
+            <source>Filter</source>
+            <translation>Filter</translation>
+        </message>
+        <message>
+            <source>eg., [Level].[Fieldname]=[Value]. "" for exact match.</source>
+            <translation>eg., [Level].[Fieldname]=[Value]. "" for exact match.</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>File</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>History</translation>
+        </message>
+        <message>
+            <source>Recent files</source>
+            <translation>Recent files</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Edit</translation>
+        </message>
+        <message>
+            <source>Treeview</source>
+            <translation>Treeview</translation>
+        </message>
+        <message>
+            <source>Convert To...</source>
+            <translation>Convert To...</translation>
+        </message>
+    </context>
 </TS>

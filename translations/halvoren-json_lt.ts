@@ -1,4 +1,258 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
-<TS version="2.1" language="lt">
+<TS version="2.1" language="lt" sourcelanguage="en">
+    <context>
+        <name>CustomMsg</name>
+        <message>
+            <source>Dėmesio!</source>
+            <translation>Dėmesio!</translation>
+        </message>
+        <message>
+            <source>Klaida!</source>
+            <translation>Klaida!</translation>
+        </message>
+        <message>
+            <source>Informacija</source>
+            <translation>Informacija</translation>
+        </message>
+        <message>
+            <source>Patvirtinkite!</source>
+            <translation>Patvirtinkite!</translation>
+        </message>
+        <message>
+            <source>&amp;Taip</source>
+            <translation>&amp;Taip</translation>
+        </message>
+        <message>
+            <source>&amp;Ne</source>
+            <translation>&amp;Ne</translation>
+        </message>
+        <message>
+            <source>&amp;Tęsti</source>
+            <translation>&amp;Tęsti</translation>
+        </message>
+        <message>
+            <source>&amp;Atšaukti</source>
+            <translation>&amp;Atšaukti</translation>
+        </message>
+        <message>
+            <source>&amp;Nutraukti</source>
+            <translation>&amp;Nutraukti</translation>
+        </message>
+        <message>
+            <source>&amp;Pakartoti</source>
+            <translation>&amp;Pakartoti</translation>
+        </message>
+        <message>
+            <source>&amp;Ignoruoti</source>
+            <translation>&amp;Ignoruoti</translation>
+        </message>
+        <message>
+            <source>&amp;Viską</source>
+            <translation>&amp;Viską</translation>
+        </message>
+        <message>
+            <source>&amp;Ne visiems</source>
+            <translation>&amp;Ne visiems</translation>
+        </message>
+        <message>
+            <source>&amp;Taip visiems</source>
+            <translation>&amp;Taip visiems</translation>
+        </message>
+        <message>
+            <source>&amp;Help</source>
+            <translation>&amp;Pagalba</translation>
+        </message>
+    </context>
+    <context>
+        <name>THalvorenApplication</name>
+        <message>
+            <source>Out of memory.</source>
+            <translation>Trūksta atminties.</translation>
+        </message>
+        <message>
+            <source>An unknown error occurred.</source>
+            <translation>Įvyko nežinoma klaida.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TLoaderBridge</name>
+        <message>
+            <source>This build of the program cannot load or save documents: its document loader is missing.</source>
+            <translation>Šis programos leidimas negali atverti ir įrašyti dokumentų: jame nėra dokumentų įkėlimo modulio.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TProcessController</name>
+        <message>
+            <source>Prašome palaukti...</source>
+            <translation>Prašome palaukti...</translation>
+        </message>
+        <message>
+            <source>Prašome palaukti... Vykdome:</source>
+            <translation>Prašome palaukti... Vykdome:</translation>
+        </message>
+    </context>
+    <context>
+        <name>TdmJSON</name>
+        <message>
+            <source>New</source>
+            <translation>Naujas</translation>
+        </message>
+        <message>
+            <source>Open...</source>
+            <translation>Atverti...</translation>
+        </message>
+        <message>
+            <source>Save...</source>
+            <translation>Įrašyti...</translation>
+        </message>
+        <message>
+            <source>Paste</source>
+            <translation>Įklijuoti</translation>
+        </message>
+        <message>
+            <source>Printer Settings</source>
+            <translation>Spausdintuvo nustatymai</translation>
+        </message>
+        <message>
+            <source>Print...</source>
+            <translation>Spausdinti...</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Uždaryti</translation>
+        </message>
+        <message>
+            <source>Add Parent</source>
+            <translation>Pridėti tėvinį mazgą</translation>
+        </message>
+        <message>
+            <source>Add Child</source>
+            <translation>Pridėti vaikinį mazgą</translation>
+        </message>
+        <message>
+            <source>Edit Node</source>
+            <translation>Redaguoti mazgą</translation>
+        </message>
+        <message>
+            <source>Delete Node</source>
+            <translation>Šalinti mazgą</translation>
+        </message>
+        <message>
+            <source>Expand All</source>
+            <translation>Išskleisti viską</translation>
+        </message>
+        <message>
+            <source>Collapse All</source>
+            <translation>Suskleisti viską</translation>
+        </message>
+        <message>
+            <source>Preferences</source>
+            <translation>Nustatymai</translation>
+        </message>
+        <message>
+            <source>Select Childs</source>
+            <translation>Pažymėti vaikinius mazgus</translation>
+        </message>
+        <message>
+            <source>Unselect Childs</source>
+            <translation>Atžymėti vaikinius mazgus</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Atgal</translation>
+        </message>
+        <message>
+            <source>Focus Selection</source>
+            <translation>Rodyti pažymėtus</translation>
+        </message>
+        <message>
+            <source>Hide Empty Nodes</source>
+            <translation>Slėpti tuščius mazgus</translation>
+        </message>
+        <message>
+            <source>Unhide Empty Nodes</source>
+            <translation>Rodyti tuščius mazgus</translation>
+        </message>
+        <message>
+            <source>Select JSON file...</source>
+            <translation>Pasirinkite JSON bylą...</translation>
+        </message>
+        <message>
+            <source>JSON files (*.json)|*.json</source>
+            <translation>JSON bylos (*.json)|*.json</translation>
+        </message>
+        <message>
+            <source>Select Where A File Must Be Saved...</source>
+            <translation>Pasirinkite, kur įrašyti bylą...</translation>
+        </message>
+        <message>
+            <source>JSON file (ANSI) (*.json)|*.json|JSON file (UTF8) (*.json)|*.json</source>
+            <translation>JSON byla (ANSI) (*.json)|*.json|JSON byla (UTF8) (*.json)|*.json</translation>
+        </message>
+        <message>
+            <source>Invalid JSON Format</source>
+            <translation>Netinkamas JSON formatas</translation>
+        </message>
+        <message>
+            <source>The printer could not be started.</source>
+            <translation>Nepavyko paleisti spausdintuvo.</translation>
+        </message>
+    </context>
+    <context>
+        <name>TfrmJSON</name>
+        <message>
+            <source>"Halvoren" JSON. %S</source>
+            <translation>"Halvoren" JSON. %S</translation>
+        </message>
+        <message>
+            <source>Total: %D</source>
+            <translation>Iš viso: %D</translation>
+        </message>
+        <message>
+            <source>Total Visible: %D</source>
+            <translation>Iš viso matomų: %D</translation>
+        </message>
+        <message>
+            <source> "Halvoren" JSON.</source>
+            <translation> "Halvoren" JSON.</translation>
+        </message>
+        <message>
+            <source>Tool Bar</source>
+            <translation>Įrankių juosta</translation>
+        </message>
+        <message>
+            <source>Filter</source>
+            <translation>Filtras</translation>
+        </message>
+        <message>
+            <source>eg., [Level].[Fieldname]=[Value]. "" for exact match.</source>
+            <translation>pvz., [Lygis].[Lauko vardas]=[Reikšmė]. "" – tiksliam atitikimui.</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Byla</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>Istorija</translation>
+        </message>
+        <message>
+            <source>Recent files</source>
+            <translation>Paskutinės bylos</translation>
+        </message>
+        <message>
+            <source>Edit</source>
+            <translation>Redagavimas</translation>
+        </message>
+        <message>
+            <source>Treeview</source>
+            <translation>Medis</translation>
+        </message>
+        <message>
+            <source>Convert To...</source>
+            <translation>Keisti tipą į...</translation>
+        </message>
+    </context>
 </TS>

@@ -1,5 +1,7 @@
 #include "app/THalvorenApplication.h"
 
+#include "messages/EAbort.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -64,6 +66,8 @@ void THalvorenApplication::ReportException(const QString& message) {
 bool THalvorenApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EAbort&) {
+        // Ends an operation on purpose; never reported.
     } catch (const std::bad_alloc&) {
         ReportException(tr("Out of memory."));
     } catch (const std::exception& error) {

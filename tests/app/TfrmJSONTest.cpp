@@ -1,0 +1,555 @@
+#include "app/TfrmJSON.h"
+#include "app/TFormat.h"
+#include "app/TImageList.h"
+#include "app/TTranslationService.h"
+#include "app/TdmJSON.h"
+#include "app/UserDataDir.h"
+#include "messages/TMessageSink.h"
+#include "tree/TNodeStore.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records the boxes the program shows instead of showing them.
+class TRecordingSink : public TMessageSink {
+public:
+    int CustomMsg(std::string_view msg, TMsgDlgType, TMsgDlgButtons, int) override {
+        Messages.emplace_back(msg);
+        return mrCancel;
+    }
+    std::vector<std::string> Messages;
+};
+
+QStringList Captions(const QList<QAction*>& actions) {
+    QStringList captions;
+    for (const QAction* action : actions) {
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return captions;
+}
+
+} // namespace
+
+class TfrmJSONTest : public QObject {
+    Q_OBJECT
+
+    TRecordingSink FSink;
+    QString FProgram;
+
+    std::unique_ptr<TfrmJSON> MakeWindow(const QStringList& arguments = {}) {
+        return std::make_unique<TfrmJSON>(arguments, FProgram);
+    }
+
+    // Lets the enabling rule run, as it does before a user can reach a command.
+    static void Settle() { QCoreApplication::processEvents(); }
+
+    // A small document: a (object: b (object: leaf c), leaf d), e leaf.
+    static void Fill(TNodeStore& store, TNodeId& a, TNodeId& b, TNodeId& c) {
+        a = store.AppendChild(TNodeStore::kRoot, {"a", "null", 6, 1});
+        b = store.AppendChild(a, {"b", "null", 6, 1});
+        c = store.AppendChild(b, {"c", "x", 2, 1});
+        store.AppendChild(a, {"d", "1", 1, 1});
+        store.AppendChild(TNodeStore::kRoot, {"e", "", 2, 1});
+    }
+
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        TMessageSink::Install(&FSink);
+        FProgram = QStringLiteral("/opt/halvoren/halvoren-json-test");
+    }
+
+    void cleanupTestCase() {
+        TMessageSink::Install(nullptr);
+        QDir(GetUserDataDirPath() + QStringLiteral("/HALVOREN")).removeRecursively();
+    }
+
+    void init() {
+        FSink.Messages.clear();
+        TTranslationService::SelectLanguage(QStringLiteral("en"));
+    }
+
+    void startsEmptyWithTheDesignCaption() {
+        auto window = MakeWindow();
+        QCOMPARE(window->windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
+        QCOMPARE(window->Store().Count(), 0u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 0"));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 0"));
+        QCOMPARE(window->sbPanels[0]->width(), 250);
+        QCOMPARE(window->sbPanels[1]->width(), 200);
+        QCOMPARE(window->sbPanels[2]->width(), 50);
+        QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
+        QCOMPARE(window->cedFilter->placeholderText(),
+                 QStringLiteral("eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
+        QVERIFY(window->cedFilter->isClearButtonEnabled());
+        QVERIFY(!window->isVisible());
+    }
+
+    void buildsTheDataFolderUnderTheUsersDataLocation() {
+        const QString base = GetUserDataDirPath();
+        QVERIFY(!base.isEmpty());
+        auto window = MakeWindow();
+        QCOMPARE(UserDataDir, base + QStringLiteral("/HALVOREN/halvoren-json-test"));
+        QVERIFY(QFileInfo(UserDataDir).isDir());
+        QVERIFY(window->DataFolderReady());
+        window.reset();
+        QVERIFY(UserDataDir.isEmpty());
+    }
+
+    void dataFolderNames_data() {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "/home/u/.local/share"
+                               << "/usr/bin/halvoren-json"
+                               << "/home/u/.local/share/HALVOREN/halvoren-json";
+        QTest::newRow("delimiter kept once") << "/home/u/data/"
+                                             << "/x/HalvorenJSON.exe"
+                                             << "/home/u/data/HALVOREN/HalvorenJSON";
+        QTest::newRow("last extension only") << "/d"
+                                             << "/x/a.b.c"
+                                             << "/d/HALVOREN/a.b";
+        QTest::newRow("no data location") << ""
+                                          << "/x/halvoren-json"
+                                          << "/HALVOREN/halvoren-json";
+    }
+
+    void dataFolderNames() {
+        QFETCH(QString, base);
+        QFETCH(QString, program);
+        QFETCH(QString, folder);
+        QCOMPARE(BuildUserDataDir(base, program), folder);
+    }
+
+    void startsWithoutMessageWhenTheDataFolderCannotBeMade() {
+        const QString blocked = GetUserDataDirPath() + QStringLiteral("/HALVOREN/blocked");
+        QVERIFY(QDir().mkpath(GetUserDataDirPath() + QStringLiteral("/HALVOREN")));
+        QFile file(blocked);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        TfrmJSON window({}, QStringLiteral("/usr/bin/blocked"));
+        QVERIFY(!window.DataFolderReady());
+        QVERIFY(FSink.Messages.empty());
+        QVERIFY(window.miRecent->actions().isEmpty());
+        QCOMPARE(window.windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
+        QFile::remove(blocked);
+    }
+
+    void ignoresAFirstArgumentThatNamesNoFile() {
+        QTemporaryDir dir;
+        auto window = MakeWindow({dir.filePath(QStringLiteral("missing.json")),
+                                  dir.filePath(QStringLiteral("other.json"))});
+        QVERIFY(!window->CheckCmdParams());
+        QVERIFY(FSink.Messages.empty());
+        QCOMPARE(window->windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
+        // A folder is no file either.
+        auto folder = MakeWindow({dir.path()});
+        QVERIFY(!folder->CheckCmdParams());
+    }
+
+    void cancelledOpenDialogStillSetsTheCaption() {
+        auto window = MakeWindow();
+        QString title;
+        window->dm()->SetDialogRunner([&](QDialog& dialog) {
+            title = dialog.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        window->dm()->aOpen->trigger();
+        QCOMPARE(title, QStringLiteral("Select JSON file..."));
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. "));
+        QCOMPARE(window->Store().Count(), 0u);
+    }
+
+    void dialogsCarryTheirFiltersAndOptions() {
+        auto window = MakeWindow();
+        QFileDialog* open = window->dm()->dlgOpen1;
+        QCOMPARE(open->nameFilters(), QStringList{QStringLiteral("JSON files (*.json)")});
+        QCOMPARE(open->fileMode(), QFileDialog::ExistingFile);
+        QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(open->defaultSuffix(), QStringLiteral("json"));
+
+        QFileDialog* save = window->dm()->dlgSave1;
+        QCOMPARE(save->windowTitle(), QStringLiteral("Select Where A File Must Be Saved..."));
+        QCOMPARE(save->nameFilters(), (QStringList{QStringLiteral("JSON file (ANSI) (*.json)"),
+                                                   QStringLiteral("JSON file (UTF8) (*.json)")}));
+        QCOMPARE(save->selectedNameFilter(), QStringLiteral("JSON file (UTF8) (*.json)"));
+        QCOMPARE(save->acceptMode(), QFileDialog::AcceptSave);
+        QVERIFY(!save->testOption(QFileDialog::DontConfirmOverwrite));
+        QCOMPARE(save->defaultSuffix(), QStringLiteral("json"));
+    }
+
+    void nameFilters_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("named") << "JSON files (*.json)|*.json"
+                               << QStringList{"JSON files (*.json)"};
+        QTest::newRow("unnamed") << "All|*.json;*.txt" << QStringList{"All (*.json *.txt)"};
+        QTest::newRow("two") << "A (*.a)|*.a|B|*.b" << QStringList{"A (*.a)", "B (*.b)"};
+        QTest::newRow("odd part dropped") << "A|*.a|B" << QStringList{"A (*.a)"};
+    }
+
+    void nameFilters() {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        QCOMPARE(TdmJSON::NameFilters(filter), expected);
+    }
+
+    void enablingFollowsTheTopLevelNodes() {
+        auto window = MakeWindow();
+        TdmJSON& dm = *window->dm();
+        const QList<QAction*> ruled = dm.RuleActions();
+        QCOMPARE(ruled.size(), 10);
+        for (QAction* action : ruled) {
+            QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
+        }
+        for (QAction* action : dm.Actions()) {
+            if (!ruled.contains(action)) {
+                QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+            }
+        }
+        dm.aAddChild->trigger();
+        // The rule runs at the next turn of the event loop.
+        QTRY_VERIFY(dm.aSave->isEnabled());
+        for (QAction* action : ruled) {
+            QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
+        }
+        dm.aNew->trigger();
+        QTRY_VERIFY(!dm.aSave->isEnabled());
+        QVERIFY(!dm.aFocusSel->isEnabled());
+    }
+
+    void commandsHaveTheirTextsPicturesAndShortcuts() {
+        auto window = MakeWindow();
+        TdmJSON& dm = *window->dm();
+        struct TRow {
+            QAction* action;
+            const char* caption;
+            bool picture;
+            QKeySequence shortcut;
+        };
+        const TRow rows[] = {
+            {dm.aNew, "New", true, QKeySequence(Qt::CTRL | Qt::Key_N)},
+            {dm.aOpen, "Open...", true, QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {dm.aSave, "Save...", true, QKeySequence(Qt::CTRL | Qt::Key_S)},
+            {dm.aPasteJSON, "Paste", true, QKeySequence(Qt::CTRL | Qt::Key_V)},
+            {dm.aPrintParams, "Printer Settings", true, QKeySequence()},
+            {dm.aPrint, "Print...", true, QKeySequence(Qt::CTRL | Qt::Key_P)},
+            {dm.aExit, "Close", true, QKeySequence(Qt::ALT | Qt::Key_F4)},
+            {dm.aAddParent, "Add Parent", true, QKeySequence()},
+            {dm.aAddChild, "Add Child", true, QKeySequence()},
+            {dm.aEditNode, "Edit Node", true, QKeySequence(Qt::Key_F2)},
+            {dm.aDelNode, "Delete Node", true, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+            {dm.aExpandAll, "Expand All", true, QKeySequence()},
+            {dm.aCollapseAll, "Collapse All", true, QKeySequence()},
+            {dm.aNustat, "Preferences", true, QKeySequence()},
+            {dm.aSelChilds, "Select Childs", false, QKeySequence()},
+            {dm.aUnSelChilds, "Unselect Childs", false, QKeySequence()},
+            {dm.aBack, "Back", true, QKeySequence()},
+            {dm.aFocusSel, "Focus Selection", true, QKeySequence(Qt::CTRL | Qt::Key_Space)},
+            {dm.aHideEmpty, "Hide Empty Nodes", false, QKeySequence(Qt::CTRL | Qt::Key_H)},
+            {dm.aShowEmpty, "Unhide Empty Nodes", false,
+             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+        };
+        QCOMPARE(int(std::size(rows)), int(dm.Actions().size()));
+        for (const TRow& row : rows) {
+            const char* name = row.caption;
+            QCOMPARE(row.action->text(), QString::fromUtf8(row.caption));
+            QCOMPARE(row.action->toolTip(), QString::fromUtf8(row.caption));
+            QVERIFY2(!row.action->icon().pixmap(16, 16).isNull() == row.picture, name);
+            QCOMPARE(row.action->shortcut(), row.shortcut);
+        }
+    }
+
+    void typeIconsArePainted() {
+        for (int index : {int(TImageList::imgNumber), int(TImageList::imgString),
+                          int(TImageList::imgBoolean), int(TImageList::imgNull)}) {
+            const QImage image = TImageList::OwnIcon(index).pixmap(16, 16).toImage();
+            QVERIFY(!image.isNull());
+            // Something is drawn: not all pixels are the same.
+            bool varied = false;
+            for (int y = 0; y < image.height() && !varied; ++y) {
+                for (int x = 0; x < image.width() && !varied; ++x) {
+                    varied = image.pixel(x, y) != image.pixel(0, 0);
+                }
+            }
+            QVERIFY(varied);
+        }
+        QVERIFY(TImageList::Icon(3).isNull());
+    }
+
+    void menusAndToolBarListTheCommands() {
+        auto window = MakeWindow();
+        QCOMPARE(Captions(window->miFile->actions()),
+                 (QStringList{"New", "Open...", "Save...", "Paste", "-", "History", "-",
+                              "Printer Settings", "Print...", "-", "Close"}));
+        QCOMPARE(Captions(window->miEdit->actions()),
+                 (QStringList{"Add Parent", "Add Child", "-", "Edit Node", "-", "Delete Node"}));
+        QCOMPARE(Captions(window->miTreeview->actions()),
+                 (QStringList{"Expand All", "Collapse All", "-", "Preferences", "-",
+                              "Hide Empty Nodes", "Unhide Empty Nodes"}));
+        QCOMPARE(Captions(window->tbMain->actions()),
+                 (QStringList{"New", "Open...", "Save...", "Paste", "-", "Print...", "-",
+                              "Add Parent", "-", "Add Child", "-", "Edit Node", "-", "Delete Node",
+                              "-", "Expand All", "Collapse All", "-", "Preferences"}));
+        QCOMPARE(Captions(window->pmTree->actions()),
+                 (QStringList{"Select Childs", "Unselect Childs", "-", "Expand All", "Collapse All",
+                              "-", "Edit", "-", "Convert To..."}));
+        QCOMPARE(Captions(window->miTreeEdit->actions()),
+                 (QStringList{"Edit Node", "-", "Add Parent", "Add Child", "-", "Delete Node"}));
+        QCOMPARE(window->miRecent->menuAction()->toolTip(), QStringLiteral("Recent files"));
+    }
+
+    void addChildOnAnEmptyTreeMakesAStringNode() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        window->dm()->aAddChild->trigger();
+        QCOMPARE(store.Count(), 1u);
+        const TNodeId node = store.First();
+        QCOMPARE(store.Parent(node), TNodeStore::kRoot);
+        QCOMPARE(store.NodeType(node), std::uint8_t(2));
+        QVERIFY(store.Name(node).empty());
+        QVERIFY(store.Value(node).empty());
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 1"));
+    }
+
+    void addParentInsertsAnArrayAfterTheFocusedNode() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        const TNodeId after = store.AppendChild(b, {"z", "1", 1, 1});
+        store.SetFocus(c, kColumnName);
+        window->dm()->aAddParent->trigger();
+        const TNodeId added = store.NextSibling(c);
+        QCOMPARE(store.NextSibling(added), after);
+        QCOMPARE(store.Level(added), 2);
+        QCOMPARE(store.NodeType(added), std::uint8_t(5));
+        QVERIFY(store.Name(added).empty() && store.Value(added).empty());
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 7"));
+
+        // With no focused node the new node is the last top-level one.
+        store.SetFocusedNode(kNoNode);
+        window->dm()->aAddParent->trigger();
+        QCOMPARE(store.Parent(store.LastChild(TNodeStore::kRoot)), TNodeStore::kRoot);
+        QCOMPARE(store.NodeType(store.LastChild(TNodeStore::kRoot)), std::uint8_t(5));
+    }
+
+    void deleteRemovesEverySelectedNodeAtOnce() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        store.SetSelected(a, true);
+        store.SetSelected(store.LastChild(TNodeStore::kRoot), true);
+        Settle();
+        window->dm()->aDelNode->trigger();
+        QCOMPARE(store.Count(), 0u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 0"));
+    }
+
+    void deleteManySelectedSiblings() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        for (int i = 0; i < 200; ++i) {
+            TNodeId node = store.AppendChild(TNodeStore::kRoot, {"n", "1", 1, 1});
+            if (i % 2 == 0) {
+                store.SetSelected(node, true);
+            }
+        }
+        Settle();
+        window->dm()->aDelNode->trigger();
+        QCOMPARE(store.Count(), 100u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 100"));
+    }
+
+    void newEmptiesTheTreeAndKeepsTheCaption() {
+        auto window = MakeWindow();
+        TNodeId a, b, c;
+        Fill(window->Store(), a, b, c);
+        window->SetDocumentCaption(QStringLiteral("/tmp/doc.json"));
+        window->cedFilter->setText(QStringLiteral("0.a=1"));
+        window->dm()->aNew->trigger();
+        QCOMPARE(window->Store().Count(), 0u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 0"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. /tmp/doc.json"));
+        QCOMPARE(window->cedFilter->text(), QStringLiteral("0.a=1"));
+    }
+
+    void hideAndUnhideEmptyNodes() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        const TNodeId empty = store.AppendChild(TNodeStore::kRoot, {"s", "", 2, 1});
+        const TNodeId null = store.AppendChild(TNodeStore::kRoot, {"n", "null", 4, 1});
+        const TNodeId filtered = store.AppendChild(TNodeStore::kRoot, {"v", "x", 2, 1});
+        const TNodeId container = store.AppendChild(TNodeStore::kRoot, {"o", "null", 6, 1});
+        store.AppendChild(container, {"k", "", 2, 1});
+        store.SetVisible(filtered, false);
+        store.SetFocusedNode(kNoNode);
+        window->dm()->aAddChild->trigger();
+        const TNodeId added = store.LastChild(TNodeStore::kRoot);
+
+        window->dm()->aHideEmpty->trigger();
+        QVERIFY(!store.IsVisible(empty));
+        QVERIFY(!store.IsVisible(added));
+        QVERIFY(store.IsVisible(null));
+        QVERIFY(store.IsVisible(filtered));
+        QVERIFY(store.IsVisible(container));
+        QVERIFY(!store.IsVisible(store.FirstChild(container)));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 3"));
+
+        store.SetShown(null, 0);
+        window->dm()->aShowEmpty->trigger();
+        QVERIFY(store.IsVisible(empty));
+        QVERIFY(store.IsVisible(added));
+        QVERIFY(!store.IsVisible(null));
+        QVERIFY(store.IsVisible(container));
+        QCOMPARE(store.UpdateDepth(), 0);
+    }
+
+    void selectChildsMarksTheParent() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        store.SetSelected(store.LastChild(TNodeStore::kRoot), true);
+        store.SetFocus(a, kColumnName);
+        Settle();
+        window->dm()->aSelChilds->trigger();
+        QCOMPARE(window->FChildsParent, a);
+        QCOMPARE(store.SelectedNodes(), (std::vector<TNodeId>{b, store.LastChild(a)}));
+
+        window->dm()->aUnSelChilds->trigger();
+        QCOMPARE(window->FChildsParent, a);
+        QCOMPARE(store.SelectedCount(), 0u);
+
+        // On a leaf nothing new is selected and the mark goes.
+        store.SetFocus(c, kColumnName);
+        window->dm()->aSelChilds->trigger();
+        QCOMPARE(window->FChildsParent, kNoNode);
+        QCOMPARE(store.SelectedCount(), 0u);
+    }
+
+    void markGoesWithItsNode() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        window->DoSelectChilds(b, true);
+        QCOMPARE(window->FChildsParent, b);
+        store.DeleteNode(a);
+        QCOMPARE(window->FChildsParent, kNoNode);
+
+        Fill(store, a, b, c);
+        window->DoSelectChilds(a, true);
+        window->dm()->aNew->trigger();
+        QCOMPARE(window->FChildsParent, kNoNode);
+    }
+
+    void expandAndCollapseAllCountTheRowsOnView() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        Settle();
+        window->dm()->aExpandAll->trigger();
+        QVERIFY(store.Expanded(a) && store.Expanded(b));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 5"));
+        window->dm()->aCollapseAll->trigger();
+        QVERIFY(!store.Expanded(a) && !store.Expanded(b));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 2"));
+    }
+
+    void clipboardKeysGoToAFocusedEditBox() {
+        auto window = MakeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        QSignalSpy paste(window->dm()->aPasteJSON, &QAction::triggered);
+
+        QApplication::clipboard()->setText(QStringLiteral("pasted"));
+        window->cedFilter->setFocus();
+        QTRY_VERIFY(window->cedFilter->hasFocus());
+        QTest::keyClick(window->cedFilter, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window->cedFilter->text(), QStringLiteral("pasted"));
+        QCOMPARE(paste.count(), 0);
+
+        QKeyEvent plain(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier);
+        QVERIFY(window->FormShortCut(&plain));
+        QKeyEvent shifted(QEvent::ShortcutOverride, Qt::Key_V,
+                          Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!window->FormShortCut(&shifted));
+        QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_H, Qt::ControlModifier);
+        QVERIFY(!window->FormShortCut(&other));
+
+        // In the tree the same key loads the clipboard.
+        window->vtJSON->setFocus();
+        QTRY_VERIFY(window->vtJSON->hasFocus());
+        QVERIFY(!window->FormShortCut(&plain));
+    }
+
+    void switchingTheLanguageRetranslatesEveryText() {
+        auto window = MakeWindow();
+        TdmJSON& dm = *window->dm();
+        QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("lt")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("lt"));
+        QCOMPARE(dm.aNew->text(), QStringLiteral("Naujas"));
+        QCOMPARE(dm.aNew->toolTip(), QStringLiteral("Naujas"));
+        QCOMPARE(window->miFile->title(), QStringLiteral("Byla"));
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Iš viso: 0"));
+        QCOMPARE(dm.dlgOpen1->windowTitle(), QStringLiteral("Pasirinkite JSON bylą..."));
+        // The Save dialog keeps UTF-8 chosen across the change.
+        QVERIFY(dm.dlgSave1->selectedNameFilter().contains(QStringLiteral("UTF8")));
+
+        window->SetDocumentCaption(QStringLiteral("a.json"));
+        QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("en")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        QCOMPARE(dm.aNew->text(), QStringLiteral("New"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. a.json"));
+        QVERIFY(!TTranslationService::SelectLanguage(QStringLiteral("xx")));
+        QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
+    }
+
+    void format_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number") << "Total: %D" << QStringList{"12"} << "Total: 12";
+        QTest::newRow("text") << "\"Halvoren\" JSON. %S" << QStringList{""}
+                              << "\"Halvoren\" JSON. ";
+        QTest::newRow("indexed") << "(%0:D) %1:S %3:S (%2:D)" << QStringList{"1", "a", "3", "{}"}
+                                 << "(1) a {} (3)";
+        QTest::newRow("percent") << "100%% %d" << QStringList{"5"} << "100% 5";
+        QTest::newRow("missing argument") << "%D and %S" << QStringList{"1"} << "1 and %S";
+        QTest::newRow("unknown directive") << "%x %" << QStringList{"1"} << "%x %";
+    }
+
+    void format() {
+        QFETCH(QString, pattern);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, expected);
+        QCOMPARE(TFormat::Format(pattern, arguments), expected);
+    }
+};
+
+QTEST_MAIN(TfrmJSONTest)
+#include "TfrmJSONTest.moc"
