@@ -115,7 +115,10 @@ public:
     bool HasChildren(TNodeId node) const { return R(node).FirstChild != kNoNode; }
     // 0 for a top-level node, one more for each step down; -1 for kRoot.
     int Level(TNodeId node) const { return static_cast<int>(R(node).Depth) - 1; }
-    // 0 for the first child.
+    // 0 for the first child. Outside a bracket indices are always current (an insert or delete
+    // renumbers that parent's children). Inside a bracket a change only marks the parent, and the
+    // first index asked of one of its children renumbers them all: so change first and ask after,
+    // not in turns, when a parent has many children.
     std::uint32_t SiblingIndex(TNodeId node) const {
         const TNodeRecord& r = R(node);
         if (R(r.Parent).Flags & kIndexDirty) {

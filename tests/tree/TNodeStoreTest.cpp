@@ -84,7 +84,8 @@ TEST(TNodeStore, AppendInsertAndDeleteKeepLinksCountsAndIndices) {
 
 TEST(TNodeStore, DeletingASubtreeTakesSelectionFocusAndSideTextsWithIt) {
     TNodeStore s;
-    Build(s, "a[a1 a2[x y] a3] b");
+    // y is reached from x2 only by climbing through x1 and x, both freed by then.
+    Build(s, "a[a1 a2[x[x1[x2]] y] a3] b");
     const TNodeId a2 = Find(s, "a2");
     s.SetSelected(Find(s, "x"), true);
     s.SetSelected(Find(s, "y"), true);
