@@ -1,0 +1,250 @@
+#include "json/TJSON.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "JSONDump.h"
+#include "json/TJSONnumber.h"
+#include "json/TJSONobject.h"
+#include "json/TJSONstring.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+struct TGrammarCase {
+    std::string Text;
+    std::string Expected; // Dump() of the root, "nil" when rejected
+};
+
+// Every case runs through both entry points: the copying one and the one that keeps the text.
+void ExpectParses(const TGrammarCase& c) {
+    SCOPED_TRACE(testing::Message() << "input: " << testing::PrintToString(c.Text));
+    const TJSONroot copied = TJSON::ParseText(c.Text);
+    EXPECT_EQ(Dump(copied.get()), c.Expected);
+    const TJSONroot owned = TJSON::ParseOwnedText(std::string(c.Text));
+    EXPECT_EQ(Dump(owned.get()), c.Expected);
+}
+
+TEST(TJSONgrammar, DocumentLevel) {
+    const TGrammarCase cases[] = {
+        {"", "nil"},
+        {" \t\r\n ", "nil"},
+        {"\xEF\xBB\xBF", "nil"},
+        {"\xEF\xBB\xBF{}", "{}"},
+        {"\xEF\xBB{}", "nil"}, // a cut byte-order mark is no blank
+        {"\xFF\xFE{\0}\0"s, "nil"},
+        {"  {\"a\":1}  and then some words", "{\"a\":1}"},
+        {"{}garbage", "{}"},
+        {"truex", "true"},
+        {"\x01\x1f[\x00 1 ]"s, "[1]"}, // every byte below 0x21 is a blank, NUL included
+        {"\x7f[1]", "nil"},
+        {"42", "42"},
+        {"\"x\"", "\"x\""},
+        {"[", "nil"},
+        {"{", "nil"},
+        {"[1", "nil"},
+        {"{\"a\"", "nil"},
+        {"{\"a\":", "nil"},
+        {"]", "nil"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(TJSONgrammar, Literals) {
+    const TGrammarCase cases[] = {
+        {"[true false null]", "[true,false,null]"},
+        {"[TRUE]", "nil"},
+        {"[True]", "nil"},
+        {"[nul]", "nil"},
+        {"nul", "nil"},
+        {"[truex]", "nil"}, // the x is judged by the array
+        {"tru", "nil"},
+        {"fals", "nil"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(TJSONgrammar, CommasAndContainers) {
+    const TGrammarCase cases[] = {
+        {"[]", "[]"},
+        {"{}", "{}"},
+        {"[ ]", "[]"},
+        {"[1 2 3]", "[1,2,3]"},
+        {"[1,2,]", "[1,2]"},
+        {"[,1]", "nil"},
+        {"[1,,2]", "nil"},
+        {"[1,2,,]", "nil"},
+        {"[,]", "nil"},
+        {"{\"a\":1 \"b\":2}", "{\"a\":1,\"b\":2}"},
+        {"{\"a\":1,}", "{\"a\":1}"},
+        {"{,}", "nil"},
+        {"{a:1}", "nil"},
+        {"{\"a\" 1}", "nil"},
+        {"{\"a\":}", "nil"},
+        {"{1:2}", "nil"},
+        {"{\"a\" : [ {\"b\":null} , [] ] }", "{\"a\":[{\"b\":null},[]]}"},
+        {"[{}{}[]]", "[{},{},[]]"},
+        {"{\"k\":1,\"k\":2}", "{\"k\":1,\"k\":2}"},
+        {"[1]]", "[1]"},
+        {"[1}", "nil"},
+        {"{\"a\":1]", "nil"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(TJSONgrammar, Numbers) {
+    const TGrammarCase cases[] = {
+        {"[+1, 007, -0.5e+2]", "[1,7,-50]"},
+        {"[0, -0, 1E2, 1e-2, 2.50]", "[0,-0,100,0.01,2.5]"},
+        {"[12345678901234567890]", "[1.2345678901234567e+19]"},
+        {"[9007199254740993]", "[9007199254740992]"}, // rounds to the nearest double
+        {"[00.5e01]", "[5]"},
+        {"[1.]", "nil"},
+        {"[.5]", "nil"},
+        {"[1e]", "nil"},
+        {"[1e+]", "nil"},
+        {"[1.e5]", "nil"},
+        {"[-]", "nil"},
+        {"[+]", "nil"},
+        {"+", "nil"},
+        {"-", "nil"},
+        {"[+-1]", "nil"},
+        {"[-+1]", "nil"},
+        {"[0x10]", "nil"},
+        {"[1e99999]", "nil"},
+        {"[-1e99999]", "nil"},
+        {"[1e400]", "[inf]"},
+        {"[-1e400]", "[-inf]"},
+        {"[1e-400]", "[0]"},
+        {"[1e-99999]", "[0]"},
+        {"[-1e-99999]", "[-0]"},
+        {"[0.0000000000000000000001e-99990]", "[0]"},
+        {"[1000000000000000000000e99990]", "nil"},
+        {"1.5x", "1.5"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(TJSONgrammar, Strings) {
+    const TGrammarCase cases[] = {
+        {R"(["a\u0041\n"])", R"(["aA\x0A"])"},
+        {R"(["\q"])", R"([""])"},
+        {R"(["x\qy"])", R"(["xy"])"},
+        {R"(["a\/b\'c\"d\\e"])", R"(["a/b'c\x22d\x5Ce"])"},
+        {R"(["\b\f\r\t"])", R"(["\x08\x0C\x0D\x09"])"},
+        {R"(["\uD83D\uDE00"])", R"(["\xF0\x9F\x98\x80"])"},
+        {R"(["\uD800"])", R"(["\xED\xA0\x80"])"},         // a lone surrogate keeps its form
+        {R"(["\uDE00\uD83D"])", R"(["\xED\xB8\x80\xED\xA0\xBD"])"}, // no pair the wrong way
+        {R"(["\u00e9"])", R"(["\xC3\xA9"])"},
+        {R"(["\u0000"])", R"(["\x00"])"},
+        {R"(["\u00zz"])", "nil"},
+        {R"(["\u"])", "nil"},
+        {R"(["\u41"])", R"(["A"])"}, // fewer than four digits at the very end
+        {R"(["x\u4"])", R"(["x\x04"])"},
+        {R"(["\u004"])", R"(["\x04"])"},
+        {R"(["\u0041BC"])", R"(["ABC"])"},
+        {"[\"\xE9\x41\"]", R"([""])"},
+        {"[\"\xF0\x9F\x98\x80\"]", R"(["\xF0\x9F\x98\x80"])"},
+        {"[\"\xED\xA0\xBD\xED\xB8\x80\"]", R"(["\xF0\x9F\x98\x80"])"}, // raw surrogate pair
+        {"[\"\xC0\x80\"]", R"(["\x00"])"}, // two-byte form of 0, read by the bit pattern
+        {"[\"\x80\x80\"]", R"(["\x00"])"},
+        {"[\"\xE2\x82\"]", R"([""])"},     // cut off
+        {"[\"\xE2\x82\xACz\"]", R"(["\xE2\x82\xACz"])"},
+        {"[\"\xF4\x90\x80\x80\"]", R"([""])"}, // above U+10FFFF
+        {"[\"\xF5\x80\x80\x80\"]", R"([""])"},
+        {"[\"\xFF\"]", R"([""])"},
+        {"[\"ok\", \"\xE9\"]", R"(["ok",""])"},
+        {"[\"\xE9\\n\"]", R"([""])"}, // escapes first, then the decoding fails the same way
+        {"[\"abc", "nil"},
+        {R"(["abc\"])", "nil"},
+        {R"(["abc\)", "nil"},
+        {R"("\"")", R"("\x22")"},
+        {R"(["a\\"])", R"(["a\x5C"])"},
+        {"[\"tab\there\"]", R"(["tab\x09here"])"}, // raw control bytes stay
+        {"{\"\xE9\":1}", R"({"":1})"},            // an invalid name is empty too
+        {R"({"\u0061":1})", R"({"a":1})"},
+        {"[\"" + std::string(40, 'x') + "\\n" + std::string(40, 'y') + "\"]",
+         "[\"" + std::string(40, 'x') + "\\x0A" + std::string(40, 'y') + "\"]"},
+    };
+    for (const auto& c : cases) {
+        ExpectParses(c);
+    }
+}
+
+TEST(TJSONgrammar, NumbersKeepTheirTextAndRange) {
+    const TJSONroot root =
+        TJSON::ParseText("[+1, 12345678901234567891, 1e400, 0.1000000000000000055511151231257827]");
+    ASSERT_TRUE(root);
+    auto* list = static_cast<TJSONcustomlist*>(root.get());
+    auto number = [&](int i) { return static_cast<const TJSONnumber*>(list->Items()[i]); };
+    EXPECT_EQ(number(0)->Text(), "+1");
+    EXPECT_EQ(number(1)->Text(), "12345678901234567891");
+    EXPECT_FALSE(number(1)->IsExtended());
+    EXPECT_TRUE(number(2)->IsExtended());
+    EXPECT_TRUE(std::isinf(number(2)->Value()));
+    EXPECT_EQ(number(2)->ExtendedValue(), 1e400L);
+    EXPECT_EQ(number(3)->Value(), 0.1);
+}
+
+TEST(TJSONgrammar, StringsOfBothEntryPointsOutliveTheirInput) {
+    std::string text = R"({"name":"value","n":12.5,"e":"a\nb"})";
+    TJSONroot copied = TJSON::ParseText(text);
+    TJSONroot owned = TJSON::ParseOwnedText(std::string(text));
+    text.assign(text.size(), '#'); // the copying parse must not refer to the caller's bytes
+    EXPECT_EQ(Dump(copied.get()), R"({"name":"value","n":12.5,"e":"a\x0Ab"})");
+    EXPECT_EQ(static_cast<TJSONnumber*>(static_cast<TJSONobject*>(copied.get())->OldGetField("n"))
+                  ->Text(),
+              "12.5");
+    EXPECT_EQ(Dump(owned.get()), Dump(copied.get()));
+}
+
+TEST(TJSONgrammar, NestingIsLimited) {
+    auto nested = [](std::size_t depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (std::size_t i = 0; i < depth; ++i) {
+            text += open;
+        }
+        text += "1";
+        for (std::size_t i = 0; i < depth; ++i) {
+            text += close;
+        }
+        return text;
+    };
+    EXPECT_TRUE(TJSON::ParseText(nested(TJSON::kMaxDepth, "[", "]")));
+    EXPECT_FALSE(TJSON::ParseText(nested(TJSON::kMaxDepth + 1, "[", "]")));
+    EXPECT_TRUE(TJSON::ParseText(nested(TJSON::kMaxDepth, "{\"a\":", "}")));
+    EXPECT_FALSE(TJSON::ParseText(nested(TJSON::kMaxDepth + 1, "{\"a\":", "}")));
+    // Far deeper than any stack would take, and unterminated: rejected, not crashed.
+    EXPECT_FALSE(TJSON::ParseText(std::string(1000000, '[')));
+}
+
+TEST(TJSONgrammar, LargeDocumentsKeepEveryValue) {
+    // Enough values to span many arena chunks and big child arrays.
+    std::string text = "[";
+    for (int i = 0; i < 200000; ++i) {
+        text += "{\"id\":" + std::to_string(i) + ",\"s\":\"v" + std::to_string(i) + "\"},";
+    }
+    text += "]";
+    const TJSONroot root = TJSON::ParseOwnedText(std::move(text));
+    ASSERT_TRUE(root);
+    auto* list = static_cast<TJSONcustomlist*>(root.get());
+    ASSERT_EQ(list->Count(), 200000);
+    for (int i : {0, 1, 99999, 199999}) {
+        auto* record = static_cast<TJSONobject*>(list->Items()[i]);
+        EXPECT_EQ(record->getInt(record->IndexOfName("id")), i);
+        EXPECT_EQ(record->getString(record->IndexOfName("s")), "v" + std::to_string(i));
+    }
+}
+
+} // namespace

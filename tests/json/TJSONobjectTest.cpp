@@ -1,0 +1,148 @@
+#include "json/TJSONobject.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "JSONDump.h"
+#include "json/EInvalidCast.h"
+#include "json/TJSON.h"
+#include "json/TJSONnumber.h"
+#include "json/TJSONobjectmethod.h"
+#include "json/TJSONstring.h"
+#include "json/TJSONvariant.h"
+
+namespace {
+
+TJSONobject* AsObject(const TJSONroot& root) { return static_cast<TJSONobject*>(root.get()); }
+
+TEST(TJSONobject, EmptyContainers) {
+    for (const char* text : {"[]", "{}"}) {
+        const TJSONroot root = TJSON::ParseText(text);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(root->GetCount(), 0);
+        EXPECT_TRUE(root->GetValue().IsNull());
+        EXPECT_EQ(root->SelfType(), text[0] == '[' ? jsList : jsObject);
+    }
+}
+
+TEST(TJSONobject, RepeatedNamesKeepBothMembersAndFindTheFirst) {
+    const TJSONroot root = TJSON::ParseText(R"({"k":1,"x":0,"k":2})");
+    ASSERT_TRUE(root);
+    TJSONobject* object = AsObject(root);
+    EXPECT_EQ(object->GetCount(), 3);
+    EXPECT_EQ(object->GetNameOf(0), "k");
+    EXPECT_EQ(object->GetNameOf(2), "k");
+    EXPECT_EQ(object->IndexOfName("k"), 0);
+    EXPECT_EQ(object->getInt(object->IndexOfName("k")), 1);
+    EXPECT_EQ(object->NameIndex().NodeCount(), 2u); // the repeat is not indexed again
+    EXPECT_EQ(Dump(object->GetField(TJSONvariant("k"))), "1");
+}
+
+TEST(TJSONobject, GetFieldRules) {
+    const TJSONroot root = TJSON::ParseText(R"({"a":"first","b":"second"})");
+    ASSERT_TRUE(root);
+    TJSONobject* object = AsObject(root);
+    TJSONbase* byNumber = object->GetField(TJSONvariant(1));
+    ASSERT_NE(byNumber, nullptr);
+    EXPECT_EQ(byNumber->SelfType(), jsBase); // the member record, not its value
+    EXPECT_EQ(static_cast<TJSONobjectmethod*>(byNumber)->MemberName(), "b");
+    EXPECT_EQ(Dump(object->GetField(TJSONvariant("b"))), R"("second")");
+    EXPECT_EQ(object->GetField(TJSONvariant("c")), nullptr);
+    EXPECT_EQ(object->GetField(TJSONvariant(5)), nullptr);
+    EXPECT_EQ(object->GetField(TJSONvariant()), object); // neither text nor number
+    EXPECT_EQ(object->GetChild(0), object->GetField(TJSONvariant(0)));
+}
+
+TEST(TJSONobject, NamesDifferingInCaseAreDifferentMembers) {
+    const TJSONroot root = TJSON::ParseText(R"({"Name":1,"name":2,"NAME":3})");
+    ASSERT_TRUE(root);
+    TJSONobject* object = AsObject(root);
+    EXPECT_EQ(object->IndexOfName("name"), 1);
+    EXPECT_EQ(object->IndexOfName("NAME"), 2);
+    EXPECT_EQ(object->IndexOfName("nAme"), -1);
+    EXPECT_EQ(object->NameIndex().NodeCount(), 3u);
+}
+
+TEST(TJSONobject, LookupWithAndWithoutTheIndexAgrees) {
+    for (const bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed);
+        TJSONobject object(indexed);
+        for (const char* name : {"b", "a", "c", "a", "\xEF\xBF\xBF", "\xF0\x9F\x98\x80"}) {
+            object.Add(new TJSONobjectmethod(name, new TJSONstring(name)));
+        }
+        EXPECT_EQ(object.IndexOfName("a"), 1);
+        EXPECT_EQ(object.IndexOfName("c"), 2);
+        EXPECT_EQ(object.IndexOfName("\xEF\xBF\xBF"), 4);
+        EXPECT_EQ(object.IndexOfName("\xF0\x9F\x98\x80"), 5);
+        EXPECT_EQ(object.IndexOfName("d"), -1);
+        EXPECT_EQ(object.IndexOfName(""), -1);
+        EXPECT_EQ(object.OldGetField("zz"), nullptr);
+        EXPECT_EQ(object.NameIndex().NodeCount(), indexed ? 5u : 0u);
+    }
+}
+
+TEST(TJSONobject, DeleteAndSetChildKeepLookupRight) {
+    TJSONroot root = TJSON::ParseText(R"({"a":0,"b":1,"c":2,"d":3})");
+    ASSERT_TRUE(root);
+    TJSONobject* object = AsObject(root);
+    object->Delete(1); // "d" moves into position 1
+    EXPECT_EQ(Dump(object), R"({"a":0,"d":3,"c":2})");
+    EXPECT_EQ(object->IndexOfName("d"), 1);
+    EXPECT_EQ(object->IndexOfName("b"), -1);
+    EXPECT_TRUE(object->SetChild(0, new TJSONobjectmethod("e", new TJSONnumber(9))));
+    EXPECT_EQ(object->IndexOfName("a"), -1);
+    EXPECT_EQ(object->getInt(object->IndexOfName("e")), 9);
+    EXPECT_EQ(object->Add(new TJSONobjectmethod("a", new TJSONnumber(4))), 3);
+    EXPECT_EQ(object->getInt(object->IndexOfName("a")), 4);
+    EXPECT_EQ(Dump(object), R"({"e":9,"d":3,"c":2,"a":4})");
+}
+
+TEST(TJSONobject, TakesOnlyMembers) {
+    TJSONobject object;
+    auto* number = new TJSONnumber(1);
+    EXPECT_EQ(object.Add(number), -1); // refused, still the caller's
+    delete number;
+    object.Add(new TJSONobjectmethod("a", nullptr));
+    std::unique_ptr<TJSONbase> stray(new TJSONnumber(2));
+    EXPECT_FALSE(object.SetChild(0, stray.get()));
+    EXPECT_EQ(object.GetFieldByIndex(0), nullptr); // a member without a value
+    EXPECT_EQ(object.GetNameOf(0), "a");
+    EXPECT_EQ(object.getInt(0), 0);
+    EXPECT_TRUE(object.SetChild(0, nullptr));
+    EXPECT_EQ(object.GetNameOf(0), "");
+    EXPECT_EQ(object.IndexOfName("a"), -1);
+}
+
+TEST(TJSONobject, ByPositionOutOfRange) {
+    const TJSONroot root = TJSON::ParseText(R"({"a":1})");
+    TJSONobject* object = AsObject(root);
+    EXPECT_EQ(object->GetFieldByIndex(1), nullptr);
+    EXPECT_EQ(object->GetFieldByIndex(-1), nullptr);
+    EXPECT_EQ(object->GetNameOf(1), "");
+    std::string name = "stale";
+    EXPECT_EQ(object->ForEachElement(1, name), nullptr);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(Dump(object->ForEachElement(0, name)), "1");
+    EXPECT_EQ(name, "a");
+}
+
+TEST(TJSONobject, TypedGettersReadMemberValues) {
+    const TJSONroot root = TJSON::ParseText(R"({"n":3.9,"s":"x","b":false})");
+    TJSONobject* object = AsObject(root);
+    EXPECT_EQ(object->getInt(0), 3);
+    EXPECT_EQ(object->getDouble(0), 3.9);
+    EXPECT_EQ(object->getString(1), "x");
+    EXPECT_EQ(object->getWideString(1), u"x");
+    EXPECT_FALSE(object->getBoolean(2));
+    EXPECT_THROW(object->getString(0), EInvalidCast);
+    EXPECT_THROW(object->getBoolean(1), EInvalidCast);
+    EXPECT_THROW(object->getDouble(2), EInvalidCast);
+}
+
+TEST(TJSONobject, MembersRefuseParsedValues) {
+    const TJSONroot root = TJSON::ParseText("[1]");
+    EXPECT_THROW(TJSONobjectmethod("a", root->GetChild(0)), std::invalid_argument);
+}
+
+} // namespace
