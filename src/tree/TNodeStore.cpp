@@ -577,8 +577,14 @@ void TNodeStore::ClearSelectionQuietly() {
     if (FSelectedCount == 0) {
         return;
     }
-    for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
-        R(c).Flags &= static_cast<std::uint8_t>(~kSelected);
+    if (FSelectionParent == kAcrossParents) {
+        for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
+            R(n).Flags &= static_cast<std::uint8_t>(~kSelected);
+        }
+    } else {
+        for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
+            R(c).Flags &= static_cast<std::uint8_t>(~kSelected);
+        }
     }
     FSelectedCount = 0;
     FSelectionParent = kRoot;
@@ -622,6 +628,9 @@ void TNodeStore::ClearSelection() {
 }
 
 void TNodeStore::SelectAll(bool onViewOnly) {
+    if (FSelectedCount > 0 && FSelectionParent == kAcrossParents) {
+        ClearSelectionQuietly(); // the selection goes back to the siblings of one parent
+    }
     const TNodeId parent = SelectionParent();
     if (onViewOnly && parent != kRoot && !IsOnView(parent)) {
         return; // its children cannot be on view
@@ -645,12 +654,44 @@ void TNodeStore::SelectAll(bool onViewOnly) {
     }
 }
 
+void TNodeStore::SelectAllOnView() {
+    const std::uint32_t before = FSelectedCount;
+    ClearSelectionQuietly();
+    TNodeId parent = kNoNode;
+    bool across = false;
+    for (TNodeId n = FirstOnView(); n != kNoNode; n = NextOnView(n)) {
+        TNodeRecord& r = R(n);
+        r.Flags |= kSelected;
+        ++FSelectedCount;
+        if (parent == kNoNode && FSelectedCount == 1) {
+            parent = r.Parent;
+        } else if (r.Parent != parent) {
+            across = true;
+        }
+    }
+    FSelectionParent = FSelectedCount == 0 ? kRoot : across ? kAcrossParents : parent;
+    if (FSelectedCount == 0 && before == 0) {
+        return;
+    }
+    if (!Quiet(TNodeStoreObserver::kSelection)) {
+        Tell([&](TNodeStoreObserver& o) { o.SelectionChanged(kNoNode); });
+    }
+}
+
 std::vector<TNodeId> TNodeStore::SelectedNodes() const {
     std::vector<TNodeId> nodes;
     if (FSelectedCount == 0) {
         return nodes;
     }
     nodes.reserve(FSelectedCount);
+    if (FSelectionParent == kAcrossParents) {
+        for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
+            if (R(n).Flags & kSelected) {
+                nodes.push_back(n);
+            }
+        }
+        return nodes;
+    }
     for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
         if (R(c).Flags & kSelected) {
             nodes.push_back(c);
@@ -662,6 +703,13 @@ std::vector<TNodeId> TNodeStore::SelectedNodes() const {
 TNodeId TNodeStore::FirstSelected() const {
     if (FSelectedCount == 0) {
         return kNoNode;
+    }
+    if (FSelectionParent == kAcrossParents) {
+        TNodeId n = First();
+        while (n != kNoNode && !(R(n).Flags & kSelected)) {
+            n = Next(n);
+        }
+        return n;
     }
     TNodeId c = R(FSelectionParent).FirstChild;
     while (c != kNoNode && !(R(c).Flags & kSelected)) {

@@ -174,11 +174,17 @@ public:
     // Selects every child of the current selection's parent (of kRoot when nothing is
     // selected), with `onViewOnly` only those on view.
     void SelectAll(bool onViewOnly);
+    // Select all of the tree (Ctrl+A): every node on view, whatever its parent. This is the one
+    // way a selection spans parents; the next SetSelected of a node clears it again.
+    void SelectAllOnView();
     // The selected nodes in tree order. Linear in the selection parent's children.
     std::vector<TNodeId> SelectedNodes() const;
     TNodeId FirstSelected() const;
     // The parent of the selected nodes (kRoot also when nothing is selected).
-    TNodeId SelectionParent() const { return FSelectedCount ? FSelectionParent : kRoot; }
+    // kRoot also when the selection spans parents.
+    TNodeId SelectionParent() const {
+        return FSelectedCount && FSelectionParent != kAcrossParents ? FSelectionParent : kRoot;
+    }
 
     // --- Focus ---
     TNodeId FocusedNode() const { return FFocused; }
@@ -255,6 +261,9 @@ private:
         TTextRef Value;
     };
     static_assert(sizeof(TNodeRecord) <= 48, "the node record must stay compact");
+
+    // FSelectionParent while the selection spans parents (after SelectAllOnView).
+    static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
     static constexpr unsigned kPageBits = 15;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;

@@ -372,6 +372,34 @@ TEST(TNodeStore, SelectAllTakesTheSelectionParentsChildren) {
     EXPECT_EQ(s.SelectedCount(), 2u);
 }
 
+TEST(TNodeStore, SelectAllOnViewSpansParentsUntilTheNextClick) {
+    TNodeStore s;
+    Build(s, "a[a1 a2[a21]] b c[c1]");
+    s.SetExpanded(Find(s, "a"), true);
+    s.SetVisible(Find(s, "a1"), false);
+    s.SetVisible(Find(s, "b"), false);
+    s.SelectAllOnView(); // a2 is collapsed, c too: their children are off view
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a a2 c");
+    EXPECT_EQ(s.SelectedCount(), 3u);
+    EXPECT_EQ(s.FirstSelected(), Find(s, "a"));
+    EXPECT_EQ(s.SelectionParent(), TNodeStore::kRoot);
+
+    s.SetSelected(Find(s, "a2"), false);
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "a c");
+    s.SetSelected(Find(s, "c1"), true); // an ordinary selection goes back to one parent
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "c1");
+    EXPECT_FALSE(s.Selected(Find(s, "a")));
+
+    s.SelectAllOnView();
+    s.DeleteNode(Find(s, "a"));
+    EXPECT_EQ(Names(s, s.SelectedNodes()), "c");
+    s.ClearSelection();
+    EXPECT_EQ(s.SelectedCount(), 0u);
+    for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+        EXPECT_FALSE(s.Selected(n));
+    }
+}
+
 TEST(TNodeStore, SortingReordersEveryParentsChildrenStably) {
     TNodeStore s;
     Build(s, "b[z x y] a2 a1[q p] a2 c");
