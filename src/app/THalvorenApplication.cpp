@@ -1,9 +1,7 @@
 #include "app/THalvorenApplication.h"
 
 #include "messages/EAbort.h"
-
-#include <QMessageBox>
-#include <QWidget>
+#include "messages/TMessageSink.h"
 
 #include <clocale>
 #include <cstdio>
@@ -17,8 +15,8 @@ THalvorenApplication::TReporter& Reporter() {
     return reporter;
 }
 
-void ShowInBox(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), THalvorenApplication::Title(), message);
+void ShowInBox(const QString& message, const std::exception* error) {
+    TMessageSink::Current().ShowError(message.toStdString(), error);
 }
 
 } // namespace
@@ -44,7 +42,7 @@ void THalvorenApplication::SetReporter(TReporter reporter) {
     Reporter() = std::move(reporter);
 }
 
-void THalvorenApplication::ReportException(const QString& message) {
+void THalvorenApplication::ReportException(const QString& message, const std::exception* error) {
     static bool reporting = false;
     if (reporting) {
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -53,9 +51,9 @@ void THalvorenApplication::ReportException(const QString& message) {
     reporting = true;
     try {
         if (Reporter()) {
-            Reporter()(message);
+            Reporter()(message, error);
         } else {
-            ShowInBox(message);
+            ShowInBox(message, error);
         }
     } catch (...) {
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
@@ -68,10 +66,10 @@ bool THalvorenApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const EAbort&) {
         // Ends an operation on purpose; never reported.
-    } catch (const std::bad_alloc&) {
-        ReportException(tr("Out of memory."));
+    } catch (const std::bad_alloc& error) {
+        ReportException(tr("Out of memory."), &error);
     } catch (const std::exception& error) {
-        ReportException(QString::fromUtf8(error.what()));
+        ReportException(QString::fromUtf8(error.what()), &error);
     } catch (...) {
         ReportException(tr("An unknown error occurred."));
     }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <exception>
 #include <functional>
 
 // The program's application object. It sets the process-wide conversion settings and catches
@@ -17,12 +18,13 @@ public:
     // The application title.
     static QString Title();
 
-    // How an escaped exception is shown; by default a critical message box. Tests replace it.
-    using TReporter = std::function<void(const QString& message)>;
+    // How an escaped exception is shown; by default the error box of the installed message
+    // sink, which also logs the exception. Tests replace it.
+    using TReporter = std::function<void(const QString& message, const std::exception* error)>;
     static void SetReporter(TReporter reporter);
 
     // Shows `message` through the reporter; a report raised while one is showing goes to stderr.
-    static void ReportException(const QString& message);
+    static void ReportException(const QString& message, const std::exception* error = nullptr);
 
     // The process-wide conversion settings: "." as decimal separator for every number text the
     // C and C++ libraries produce or read, whatever the user's locale.

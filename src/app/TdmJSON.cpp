@@ -127,6 +127,11 @@ QList<QAction*> TdmJSON::RuleActions() const {
 }
 
 void TdmJSON::aExpandAllUpdate() {
+    // An open update bracket means a bulk change is under way, perhaps on a worker; the
+    // bracket's end asks again.
+    if (FForm.Store().UpdateDepth() > 0) {
+        return;
+    }
     const bool enabled = FForm.Store().HasChildren(TNodeStore::kRoot);
     for (QAction* action : RuleActions()) {
         action->setEnabled(enabled);

@@ -2,6 +2,7 @@
 
 #include "app/TFormat.h"
 #include "app/TImageList.h"
+#include "app/TQtMainThreadPump.h"
 #include "app/TTranslationService.h"
 #include "app/TdmJSON.h"
 #include "app/UserDataDir.h"
@@ -58,6 +59,10 @@ TfrmJSON::TfrmJSON(const QStringList& arguments, const QString& programPath, QWi
     : QMainWindow(parent), FStore(std::make_unique<TNodeStore>()) {
     frmJSON = this;
     setObjectName(QStringLiteral("frmJSON"));
+    // While the job runner waits, nothing of this window may paint the tree a worker fills.
+    if (auto* pump = dynamic_cast<TQtMainThreadPump*>(&TMainThreadPump::Current())) {
+        pump->SetWatchedWindow(this);
+    }
     FStore->AddObserver(this);
     FActionTimer = new QTimer(this);
     FActionTimer->setSingleShot(true);
