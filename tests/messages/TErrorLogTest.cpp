@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -100,12 +101,16 @@ TEST(TErrorLogTest, AppendCreatesOneFolderLevelAndAppends) {
 TEST(TErrorLogTest, LogErrorWritesOneLineToTheWeeksFile) {
     TTempDir tmp;
     TErrorLog::SetLogFolder(tmp.Path());
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int week = TIsoWeek::WeekOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-    const fs::path expected = tmp.Path() / "logs" / ("sav_" + std::to_string(week) + ".log");
-    EXPECT_EQ(TErrorLog::LogFileName(), expected);
+    // The week is the one of the program's start, which may lie just before midnight.
+    const fs::path expected = TErrorLog::LogFileName();
+    std::vector<fs::path> weeks;
+    for (std::time_t when : {std::time(nullptr), std::time(nullptr) - 3600}) {
+        std::tm local{};
+        localtime_r(&when, &local);
+        const int week = TIsoWeek::WeekOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+        weeks.push_back(tmp.Path() / "logs" / ("sav_" + std::to_string(week) + ".log"));
+    }
+    EXPECT_TRUE(expected == weeks[0] || expected == weeks[1]) << expected;
 
     EXPECT_FALSE(LogError(nullptr));
     EXPECT_FALSE(fs::exists(expected));
