@@ -90,16 +90,6 @@ protected:
     // Starts NumberOfOptimalThreads workers (at least one) and returns when all of them run.
     TBaseThreadPool();
 
-    // Batch complete, lock held: frees the jobs in free mode 0, then resets the counters.
-    virtual void ClearJobsInternal();
-    // Batch of a FreeWhenDone pool complete, called by the completing worker with the lock held
-    // (which it releases): destroys the pool.
-    virtual void FreeInternal(std::unique_lock<std::mutex>& lock);
-    // Lock held: hands the next job by JobOrder to `worker`; false when there is none.
-    virtual bool GiveJobInternal(TParamThread& worker);
-    // Lock held. Waiting true: a caller is about to wait; false: release it.
-    void SetWaiting(bool value);
-
     // What TStaticThreadPool's ExecuteJobs and ResetJobs do.
     void ExecuteJobsInternal(bool wait);
     void ResetJobsInternal();
@@ -108,6 +98,18 @@ private:
     friend class TThreadJob;
     friend class TParamThread;
     struct TWaitGate;
+
+    // The workers' side. Not virtual: workers run until the base destructor has stopped them,
+    // after any derived part is gone, so they must not call into one.
+
+    // Batch complete, lock held: frees the jobs in free mode 0, then resets the counters.
+    void ClearJobsInternal();
+    // Batch of a FreeWhenDone pool complete, lock held (and released here): destroys the pool.
+    void FreeInternal(std::unique_lock<std::mutex>& lock);
+    // Lock held: hands the next job by JobOrder to `worker`; false when there is none.
+    bool GiveJobInternal(TParamThread& worker);
+    // Lock held. Waiting true: a caller is about to wait; false: release it.
+    void SetWaiting(bool value);
 
     void AddJob(TThreadJob* job);
     void WorkerLoop(TParamThread& self);

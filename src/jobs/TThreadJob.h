@@ -41,6 +41,7 @@ public:
     std::vector<TThreadJob*> RequiredJobs;
     std::atomic<uint32_t> StartedAt{0};
     std::atomic<bool> Started{false};
-    // The worker that runs the job, set just before the body runs.
+    // The worker that runs the job, set just before the body runs. It stays set after the job
+    // has completed; it dangles once that worker has been stopped (SetThreads, destruction).
     std::atomic<TParamThread*> Thread{nullptr};
 };

@@ -40,11 +40,10 @@ private:
 // for the limit.
 class TSignal {
 public:
+    // Notifies under the lock: the waiter may destroy the signal as soon as it sees it raised.
     void Raise() {
-        {
-            std::lock_guard guard(FMutex);
-            FRaised = true;
-        }
+        std::lock_guard guard(FMutex);
+        FRaised = true;
         FChanged.notify_all();
     }
     bool Wait(std::chrono::seconds limit = std::chrono::seconds(20)) {
