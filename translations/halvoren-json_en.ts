@@ -76,10 +76,45 @@
         </message>
     </context>
     <context>
-        <name>TLoaderBridge</name>
+        <name>TJSONLoader</name>
         <message>
-            <source>This build of the program cannot load or save documents: its document loader is missing.</source>
-            <translation>This build of the program cannot load or save documents: its document loader is missing.</translation>
+            <source>Analyzing...</source>
+            <translation>Analyzing...</translation>
+        </message>
+        <message>
+            <source>Building Treeview...</source>
+            <translation>Building Treeview...</translation>
+        </message>
+        <message>
+            <source>Saving Treeview...</source>
+            <translation>Saving Treeview...</translation>
+        </message>
+        <message>
+            <source>Total: %D</source>
+            <translation>Total: %D</translation>
+        </message>
+        <message>
+            <source>Total Visible: %D</source>
+            <translation>Total Visible: %D</translation>
+        </message>
+        <message>
+            <source>Cannot create file "%s". %s</source>
+            <translation>Cannot create file "%s". %s</translation>
+        </message>
+        <message>
+            <source>Cannot write file "%s". %s</source>
+            <translation>Cannot write file "%s". %s</translation>
+        </message>
+    </context>
+    <context>
+        <name>TJSONTreeModel</name>
+        <message>
+            <source>Name</source>
+            <translation>Name</translation>
+        </message>
+        <message>
+            <source>Value</source>
+            <translation>Value</translation>
         </message>
     </context>
     <context>

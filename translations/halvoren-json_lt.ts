@@ -76,10 +76,45 @@
         </message>
     </context>
     <context>
-        <name>TLoaderBridge</name>
+        <name>TJSONLoader</name>
         <message>
-            <source>This build of the program cannot load or save documents: its document loader is missing.</source>
-            <translation>Šis programos leidimas negali atverti ir įrašyti dokumentų: jame nėra dokumentų įkėlimo modulio.</translation>
+            <source>Analyzing...</source>
+            <translation>Analizuojama...</translation>
+        </message>
+        <message>
+            <source>Building Treeview...</source>
+            <translation>Kuriamas medis...</translation>
+        </message>
+        <message>
+            <source>Saving Treeview...</source>
+            <translation>Įrašomas medis...</translation>
+        </message>
+        <message>
+            <source>Total: %D</source>
+            <translation>Iš viso: %D</translation>
+        </message>
+        <message>
+            <source>Total Visible: %D</source>
+            <translation>Iš viso matomų: %D</translation>
+        </message>
+        <message>
+            <source>Cannot create file "%s". %s</source>
+            <translation>Nepavyko sukurti bylos "%s". %s</translation>
+        </message>
+        <message>
+            <source>Cannot write file "%s". %s</source>
+            <translation>Nepavyko įrašyti bylos "%s". %s</translation>
+        </message>
+    </context>
+    <context>
+        <name>TJSONTreeModel</name>
+        <message>
+            <source>Name</source>
+            <translation>Vardas</translation>
+        </message>
+        <message>
+            <source>Value</source>
+            <translation>Reikšmė</translation>
         </message>
     </context>
     <context>

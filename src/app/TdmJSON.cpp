@@ -1,12 +1,15 @@
 #include "app/TdmJSON.h"
 
+#include "app/TAppLoaderHost.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
-#include "app/TLoaderBridge.h"
+#include "app/TJSONTreeView.h"
 #include "app/TTreePrinter.h"
 #include "app/TfrmJSON.h"
 #include "messages/EAbort.h"
 #include "messages/TMessageSink.h"
+#include "tree/TJSONLoader.h"
+#include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
 
 #include <QAction>
@@ -16,7 +19,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTreeView>
 
 #include <malloc.h>
 
@@ -233,19 +235,16 @@ void TdmJSON::DoOpenFile(const QString& fileName) {
 }
 
 void TdmJSON::DoTreeBuild(const QString& fileName) {
-    std::string text;
-    if (fileName.isEmpty()) {
-        text = QGuiApplication::clipboard()->text().toStdString();
-    }
-    TLoaderBridge loader(fileName.toStdString(), text);
+    TAppLoaderHost host(FForm);
+    // An empty name parses the clipboard's text, which the host hands over.
+    TJSONLoader loader(fileName.toStdString(), &host);
     if (!loader.Parsed()) {
         ShowError(tr("Invalid JSON Format"));
         return;
     }
-    FForm.FChildsParent = kNoNode;
-    loader.BuildTree(FForm.Store());
-    FForm.UpdateTotals();
-    FForm.UpdateVisibleCount();
+    // The old nodes go, and with them the node whose children were selected.
+    FForm.SetChildsParent(kNoNode);
+    loader.BuildTree(&FForm.Store());
     // Hands the memory of the parse's temporary objects back to the system.
     malloc_trim(0);
     FForm.ScheduleActionUpdate();
@@ -265,17 +264,20 @@ void TdmJSON::DoSaveFile(const QString& fileName) {
 }
 
 void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
+    TAppLoaderHost host(FForm);
     try {
-        TLoaderBridge::SaveTree(FForm.Store(), fileName.toStdString(), utf8);
+        TJSONSaver saver(fileName.toStdString(), &host);
+        saver.SaveTree(&FForm.Store(), utf8);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& error) {
+        // The old file is still in place; say why the new one is not.
         ShowError(QString::fromUtf8(error.what()), &error);
     }
 }
 
 void TdmJSON::aNewExecute() {
-    FForm.FChildsParent = kNoNode;
+    FForm.SetChildsParent(kNoNode);
     FForm.Store().Clear();
     FForm.UpdateTotals();
 }
@@ -341,7 +343,7 @@ void TdmJSON::aEditNodeExecute() {
     if (node == kNoNode || (column != kColumnName && column != kColumnValue)) {
         return;
     }
-    (void)node;
+    FForm.vtJSON->EditNode();
 }
 
 void TdmJSON::aDelNodeExecute() {
@@ -364,12 +366,12 @@ void TdmJSON::aDelNodeExecute() {
 }
 
 void TdmJSON::aExpandAllExecute() {
-    FForm.Store().ExpandAll();
+    FForm.vtJSON->FullExpand();
     FForm.UpdateVisibleCount();
 }
 
 void TdmJSON::aCollapseAllExecute() {
-    FForm.Store().CollapseAll();
+    FForm.vtJSON->FullCollapse();
     FForm.UpdateVisibleCount();
 }
 
@@ -383,8 +385,8 @@ void TdmJSON::aUnSelChildsExecute() {
 
 void TdmJSON::aFocusSelExecute() {
     const TNodeId node = FForm.Store().FirstSelected();
-    if (node == kNoNode) {
-        return;
+    if (node != kNoNode) {
+        FForm.vtJSON->ScrollIntoView(node, true);
     }
 }
 

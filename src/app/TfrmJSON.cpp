@@ -2,6 +2,7 @@
 
 #include "app/TFormat.h"
 #include "app/TImageList.h"
+#include "app/TJSONTreeView.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TTranslationService.h"
 #include "app/TdmJSON.h"
@@ -27,7 +28,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
-#include <QTreeView>
 
 TfrmJSON* frmJSON = nullptr;
 
@@ -91,11 +91,10 @@ void TfrmJSON::BuildControls() {
     splBott->setObjectName(QStringLiteral("splBott"));
     splBott->setChildrenCollapsible(true);
 
-    vtJSON = new QTreeView(splBott);
+    vtJSON = new TJSONTreeView(*FStore, splBott);
     vtJSON->setObjectName(QStringLiteral("vtJSON"));
     vtJSON->setFrameShape(QFrame::NoFrame);
     vtJSON->setContextMenuPolicy(Qt::CustomContextMenu);
-    vtJSON->setUniformRowHeights(true);
 
     // The details grid comes into this panel.
     pGrid = new QWidget(splBott);
@@ -140,8 +139,8 @@ void TfrmJSON::BuildControls() {
 
     connect(vtJSON, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTree->popup(vtJSON->viewport()->mapToGlobal(pos)); });
-    connect(vtJSON, &QTreeView::expanded, this, [this] { UpdateVisibleCount(); });
-    connect(vtJSON, &QTreeView::collapsed, this, [this] { UpdateVisibleCount(); });
+    connect(vtJSON, &TJSONTreeView::vtJSONExpanded, this, [this] { UpdateVisibleCount(); });
+    connect(vtJSON, &TJSONTreeView::vtJSONCollapsed, this, [this] { UpdateVisibleCount(); });
 
     qApp->installEventFilter(this);
 }
@@ -243,6 +242,12 @@ void TfrmJSON::FormDestroy() {
         dmJSON = nullptr;
     }
     FDataModule.reset();
+    // The tree view reads the store to its end, and the store goes before the base class
+    // frees the child widgets.
+    delete splBott;
+    splBott = nullptr;
+    vtJSON = nullptr;
+    pGrid = nullptr;
     UserDataDir.clear();
 }
 
@@ -272,15 +277,18 @@ void TfrmJSON::UpdateVisibleCount() {
     sbPanels[1]->setText(TFormat::Format(tr("Total Visible: %D"), FStore->CountOnView()));
 }
 
+void TfrmJSON::SetChildsParent(TNodeId node) {
+    FChildsParent = node;
+    vtJSON->SetChildsParent(node);
+}
+
 void TfrmJSON::DoSelectChilds(TNodeId node, bool select) {
-    FChildsParent = kNoNode;
+    SetChildsParent(kNoNode);
     if (node == kNoNode || !FStore->IsValid(node) || !FStore->HasChildren(node)) {
-        vtJSON->viewport()->update();
         return;
     }
-    FChildsParent = node;
+    SetChildsParent(node);
     FStore->ClearSelection();
-    vtJSON->viewport()->update();
     TNodeStore::TUpdateGuard update(*FStore);
     for (TNodeId child = FStore->FirstChild(node); child != kNoNode;
          child = FStore->NextSibling(child)) {
@@ -368,7 +376,7 @@ void TfrmJSON::NodeAboutToBeRemoved(TNodeId, std::uint32_t, TNodeId node) {
     // Slots of deleted nodes are reused, so a mark left on one would later point at a stranger.
     for (TNodeId n = FChildsParent; n != kNoNode; n = FStore->Parent(n)) {
         if (n == node) {
-            FChildsParent = kNoNode;
+            SetChildsParent(kNoNode);
             break;
         }
     }
@@ -383,7 +391,7 @@ void TfrmJSON::NodeRemoved(TNodeId parent, std::uint32_t) {
 void TfrmJSON::EndReset(unsigned changes) {
     if (changes & TNodeStoreObserver::kStructure) {
         if (FChildsParent != kNoNode && !FStore->IsValid(FChildsParent)) {
-            FChildsParent = kNoNode;
+            SetChildsParent(kNoNode);
         }
         ScheduleActionUpdate();
     }

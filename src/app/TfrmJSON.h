@@ -16,7 +16,7 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
-class QTreeView;
+class TJSONTreeView;
 class TdmJSON;
 class TNodeStore;
 
@@ -36,7 +36,7 @@ public:
     TNodeStore& Store() { return *FStore; }
 
     // --- Controls ---
-    QTreeView* vtJSON = nullptr;
+    TJSONTreeView* vtJSON = nullptr;
     QSplitter* splBott = nullptr;
     QWidget* pGrid = nullptr;
     QToolBar* tbMain = nullptr;
@@ -55,8 +55,10 @@ public:
 
     TdmJSON* dm() const { return FDataModule.get(); }
 
-    // The node whose children were last selected or unselected; kNoNode when none.
+    // The node whose children were last selected or unselected; kNoNode when none. Its name
+    // is drawn red; set it through SetChildsParent.
     TNodeId FChildsParent = kNoNode;
+    void SetChildsParent(TNodeId node);
 
     // True when the data folder exists (the recent-files list can then live there).
     bool DataFolderReady() const { return FDataFolderReady; }

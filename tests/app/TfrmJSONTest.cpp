@@ -1,6 +1,7 @@
 #include "app/TfrmJSON.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
+#include "app/TJSONTreeView.h"
 #include "app/TTranslationService.h"
 #include "app/TdmJSON.h"
 #include "app/UserDataDir.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeView>
 
 #include <memory>
 #include <string>
@@ -527,6 +527,141 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. a.json"));
         QVERIFY(!TTranslationService::SelectLanguage(QStringLiteral("xx")));
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
+    }
+
+    // --- Opening and saving documents ---
+
+    static QString Data(const char* name) {
+        return QStringLiteral(HALVOREN_TEST_DATA "/") + QLatin1String(name);
+    }
+
+    void aCommandLineDocumentIsBuiltBeforeTheWindowShows() {
+        auto window = MakeWindow({Data("doc.json"), Data("other.json")});
+        QVERIFY(!window->isVisible());
+        QVERIFY(FSink.Messages.empty());
+        QCOMPARE(window->Store().Count(), 9u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 9"));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 4"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("doc.json"));
+        // Only the first argument is opened.
+        QCOMPARE(window->Store().Name(window->Store().First()), std::string_view("name"));
+        QCOMPARE(window->Store().Value(window->Store().First()), std::string_view("Žalgiris"));
+        Settle();
+        QVERIFY(window->dm()->aSave->isEnabled());
+    }
+
+    void aDocumentThatIsNoObjectIsRefused() {
+        auto window = MakeWindow({Data("array.json")});
+        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->Store().Count(), 0u);
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("array.json"));
+    }
+
+    void aFailedOpenKeepsTheTreeButNamesTheFile() {
+        auto window = MakeWindow({Data("doc.json")});
+        window->dm()->DoOpenFile(Data("array.json"));
+        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QCOMPARE(window->Store().Count(), 9u);
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("array.json"));
+        // A file that is gone reads as no document either.
+        window->dm()->DoOpenFile(Data("missing.json"));
+        QCOMPARE(FSink.Messages.size(), std::size_t(2));
+        QCOMPARE(window->Store().Count(), 9u);
+    }
+
+    void theOpenDialogsChoiceIsOpenedAndNamed() {
+        auto window = MakeWindow();
+        window->dm()->SetDialogRunner([&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.selectFile(Data("other.json"));
+            return int(QDialog::Accepted);
+        });
+        window->dm()->aOpen->trigger();
+        QCOMPARE(window->Store().Count(), 2u);
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("other.json"));
+    }
+
+    void pasteShowsTheClipboardAndKeepsTheCaption() {
+        auto window = MakeWindow({Data("doc.json")});
+        QApplication::clipboard()->setText(QStringLiteral("{\"p\": [1, 2, 3]}"));
+        window->dm()->aPasteJSON->trigger();
+        QCOMPARE(window->Store().Count(), 4u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 4"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("doc.json"));
+
+        QApplication::clipboard()->setText(QStringLiteral("[1, 2]"));
+        window->dm()->aPasteJSON->trigger();
+        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QCOMPARE(window->Store().Count(), 4u);
+
+        QApplication::clipboard()->clear();
+        window->dm()->aPasteJSON->trigger();
+        QCOMPARE(FSink.Messages.size(), std::size_t(2));
+        QCOMPARE(window->Store().Count(), 4u);
+    }
+
+    void ctrlVInTheTreeLoadsTheClipboard() {
+        auto window = MakeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        QApplication::clipboard()->setText(QStringLiteral("{\"a\": 1}"));
+        window->vtJSON->setFocus();
+        QTRY_VERIFY(window->vtJSON->hasFocus());
+        QTest::keyClick(window->vtJSON, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(window->Store().Count(), 1u);
+        QCOMPARE(window->cedFilter->text(), QString());
+    }
+
+    void saveWritesTheEncodingOfTheChosenFilter() {
+        QTemporaryDir dir;
+        auto window = MakeWindow({Data("doc.json")});
+        Settle();
+        QString target;
+        int filter = -1;
+        window->dm()->SetDialogRunner([&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            if (filter >= 0) {
+                files.selectNameFilter(files.nameFilters()[filter]);
+            }
+            files.selectFile(target);
+            return int(QDialog::Accepted);
+        });
+        // The first time the UTF-8 entry is chosen.
+        target = dir.filePath(QStringLiteral("utf8.json"));
+        window->dm()->aSave->trigger();
+        QFile utf8(target);
+        QVERIFY(utf8.open(QIODevice::ReadOnly));
+        const QByteArray utf8Bytes = utf8.readAll();
+        QVERIFY2(utf8Bytes.contains("\"name\":\"\xC5\xBD"
+                                    "algiris\""),
+                 utf8Bytes.constData());
+        QVERIFY(utf8Bytes.startsWith("{\n\r"));
+
+        target = dir.filePath(QStringLiteral("ansi.json"));
+        filter = 0;
+        window->dm()->aSave->trigger();
+        QFile ansi(target);
+        QVERIFY(ansi.open(QIODevice::ReadOnly));
+        const QByteArray ansiBytes = ansi.readAll();
+        // Windows-1252 writes Ž (U+017D) as the byte 0x8E.
+        QVERIFY2(ansiBytes.contains("\"name\":\"\x8E"
+                                    "algiris\""),
+                 ansiBytes.constData());
+        QVERIFY(FSink.Messages.empty());
+
+        // The dialog keeps the last choice.
+        QVERIFY(window->dm()->dlgSave1->selectedNameFilter().contains(QStringLiteral("ANSI")));
+    }
+
+    void aSaveThatFailsIsReported() {
+        QTemporaryDir dir;
+        auto window = MakeWindow({Data("doc.json")});
+        window->dm()->DoSaveFile(dir.filePath(QStringLiteral("no/such/folder/x.json")));
+        QCOMPARE(FSink.Messages.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(FSink.Messages[0]).startsWith(QStringLiteral("Cannot")),
+                 FSink.Messages[0].c_str());
     }
 
     void format_data() {
