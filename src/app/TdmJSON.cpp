@@ -6,6 +6,7 @@
 #include "app/TJSONTreeView.h"
 #include "app/TTreePrinter.h"
 #include "app/TfrmJSON.h"
+#include "filter/TEmptyNodes.h"
 #include "messages/EAbort.h"
 #include "messages/TMessageSink.h"
 #include "tree/TJSONLoader.h"
@@ -247,6 +248,9 @@ void TdmJSON::DoTreeBuild(const QString& fileName) {
     loader.BuildTree(&FForm.Store());
     // Hands the memory of the parse's temporary objects back to the system.
     malloc_trim(0);
+    // The field map of the new document, for completion and the field list; a start while
+    // the previous build still runs is skipped.
+    thBuildList.Start(FForm.Store());
     FForm.ScheduleActionUpdate();
 }
 
@@ -391,39 +395,9 @@ void TdmJSON::aFocusSelExecute() {
 }
 
 void TdmJSON::aHideEmptyExecute() {
-    TNodeStore& store = FForm.Store();
-    store.BeginUpdate();
-    try {
-        for (TNodeId node = store.First(); node != kNoNode; node = store.Next(node)) {
-            if (!store.HasChildren(node)) {
-                // A leaf's Value cell is empty exactly when its stored value is: strings are
-                // shown quoted unless empty, everything else as stored.
-                store.SetVisible(node, !store.Value(node).empty());
-            }
-        }
-    } catch (...) {
-        FForm.UpdateVisibleCount();
-        store.EndUpdate();
-        throw;
-    }
-    FForm.UpdateVisibleCount();
-    store.EndUpdate();
+    TEmptyNodes::HideEmptyNodes(FForm.Store(), &FForm);
 }
 
 void TdmJSON::aShowEmptyExecute() {
-    TNodeStore& store = FForm.Store();
-    store.BeginUpdate();
-    try {
-        for (TNodeId node = store.First(); node != kNoNode; node = store.Next(node)) {
-            if (!store.HasChildren(node)) {
-                store.SetVisible(node, store.Shown(node) != 0);
-            }
-        }
-    } catch (...) {
-        FForm.UpdateVisibleCount();
-        store.EndUpdate();
-        throw;
-    }
-    FForm.UpdateVisibleCount();
-    store.EndUpdate();
+    TEmptyNodes::UnhideEmptyNodes(FForm.Store(), &FForm);
 }

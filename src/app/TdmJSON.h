@@ -1,5 +1,7 @@
 #pragma once
 
+#include "filter/TBuildListThread.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -68,6 +70,9 @@ public:
     // encoding (1 ANSI, 2 UTF-8). A given name is saved as ANSI.
     void DoSaveFile(const QString& fileName);
     void DoTreeSave(const QString& fileName, bool utf8);
+
+    // The field-map build thread; started after every successful build.
+    TBuildListThread thBuildList;
 
     // The dialogs, configured by retranslate(): titles, filters, options.
     QFileDialog* dlgOpen1;

@@ -274,7 +274,11 @@ void TfrmJSON::UpdateTotals() {
 }
 
 void TfrmJSON::UpdateVisibleCount() {
-    sbPanels[1]->setText(TFormat::Format(tr("Total Visible: %D"), FStore->CountOnView()));
+    ShowVisibleCount(FStore->CountOnView());
+}
+
+void TfrmJSON::ShowVisibleCount(std::uint32_t nodesOnView) {
+    sbPanels[1]->setText(TFormat::Format(tr("Total Visible: %D"), nodesOnView));
 }
 
 void TfrmJSON::SetChildsParent(TNodeId node) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filter/TVisibleCountStatus.h"
 #include "tree/TNodeData.h"
 #include "tree/TNodeStoreObserver.h"
 
@@ -24,7 +25,7 @@ class TNodeStore;
 // the filter band and the tool bar, the status bar with its three panels, and the menus.
 // Creating it runs the whole start-up; the caller shows it afterwards, so a document named on
 // the command line is built before the window first appears.
-class TfrmJSON : public QMainWindow, private TNodeStoreObserver {
+class TfrmJSON : public QMainWindow, public TVisibleCountStatus, private TNodeStoreObserver {
     Q_OBJECT
 public:
     // `arguments` are the command-line arguments after the program name; `programPath` names
@@ -73,6 +74,7 @@ public:
     // Status panel 0: "Total: %D"; panel 1: "Total Visible: %D" (nodes on view).
     void UpdateTotals();
     void UpdateVisibleCount();
+    void ShowVisibleCount(std::uint32_t nodesOnView) override;
 
     // Marks `node` as the children's parent and sets the selected state of its direct
     // children; a missing node or one without children only clears the mark.
