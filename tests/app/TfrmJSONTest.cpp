@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -662,6 +663,67 @@ private slots:
         QCOMPARE(FSink.Messages.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(FSink.Messages[0]).startsWith(QStringLiteral("Cannot")),
                  FSink.Messages[0].c_str());
+    }
+
+    void printingPutsTheTreeOnTheCurrentPrinter() {
+        QTemporaryDir dir;
+        auto window = MakeWindow({Data("doc.json")});
+        Settle();
+        TdmJSON& dm = *window->dm();
+        const QString pdf = dir.filePath(QStringLiteral("tree.pdf"));
+        dm.Printer().setOutputFormat(QPrinter::PdfFormat);
+        dm.Printer().setOutputFileName(pdf);
+        QStringList dialogs;
+        int answer = QDialog::Rejected;
+        dm.SetDialogRunner([&](QDialog& dialog) {
+            dialogs << QString::fromLatin1(dialog.metaObject()->className());
+            return answer;
+        });
+        dm.aPrint->trigger();
+        QVERIFY(!QFile::exists(pdf));
+        answer = QDialog::Accepted;
+        dm.aPrint->trigger();
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        dm.aPrintParams->trigger();
+        QCOMPARE(dialogs, (QStringList{"QPrintDialog", "QPrintDialog", "QPageSetupDialog"}));
+        QVERIFY(FSink.Messages.empty());
+    }
+
+    void editNodeOpensTheFocusedCell() {
+        auto window = MakeWindow({Data("doc.json")});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Settle();
+        TNodeStore& store = window->Store();
+        store.SetFocus(store.First(), kColumnName);
+        window->vtJSON->SyncSelection();
+        window->dm()->aEditNode->trigger();
+        // The editor is a line edit on the tree's viewport.
+        QVERIFY(window->vtJSON->viewport()->findChild<QLineEdit*>() != nullptr);
+    }
+
+    void focusSelectionScrollsTheFirstSelectedNodeIntoView() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId target = kNoNode;
+        for (int i = 0; i < 500; ++i) {
+            const TNodeId node = store.AppendChild(TNodeStore::kRoot, {"n", "1", 1, 1});
+            if (i == 400) {
+                target = node;
+            }
+        }
+        store.SetSelected(target, true);
+        window->resize(600, 400);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Settle();
+        const auto onScreen = [&] {
+            const QRect row = window->vtJSON->visualRect(window->vtJSON->IndexOf(target));
+            return row.isValid() && window->vtJSON->viewport()->rect().contains(row.center());
+        };
+        QVERIFY(!onScreen());
+        window->dm()->aFocusSel->trigger();
+        QTRY_VERIFY(onScreen());
     }
 
     void format_data() {
