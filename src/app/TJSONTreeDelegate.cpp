@@ -1,0 +1,143 @@
+#include "app/TJSONTreeDelegate.h"
+
+#include "app/TJSONTreeModel.h"
+#include "app/TQtDrawSurface.h"
+#include "tree/markup/DrawHTML.h"
+#include "tree/markup/TDrawSurface.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QToolTip>
+
+#include <climits>
+
+namespace {
+
+// How strongly the hot row is tinted.
+constexpr int kHotAlpha = 70;
+
+} // namespace
+
+TJSONTreeDelegate::TJSONTreeDelegate(TJSONTreeModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), FModel(model) {}
+
+void TJSONTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const bool selected = opt.state & QStyle::State_Selected;
+    const bool hot = opt.state & QStyle::State_MouseOver;
+    opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+
+    painter->save();
+    if (opt.backgroundBrush.style() != Qt::NoBrush) {
+        painter->fillRect(opt.rect, opt.backgroundBrush);
+    }
+    // The view's highlight is already a light tint (see TJSONTreeView); multiplying it over
+    // the cell keeps the level colour visible beneath the selection.
+    const QColor tint = opt.palette.color(QPalette::Active, QPalette::Highlight);
+    if (selected) {
+        painter->setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter->fillRect(opt.rect, tint);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    } else if (hot) {
+        QColor light = tint;
+        light.setAlpha(kHotAlpha);
+        painter->fillRect(opt.rect, light);
+    }
+    opt.backgroundBrush = Qt::NoBrush;
+
+    if (index.column() != kColumnName) {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        painter->restore();
+        return;
+    }
+
+    const QRect iconRect = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    if (!opt.icon.isNull()) {
+        opt.icon.paint(painter, iconRect, opt.decorationAlignment, QIcon::Normal, QIcon::On);
+    }
+    painter->setClipRect(textRect.intersected(opt.rect));
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(QPalette::Active, QPalette::Text));
+    painter->setBrush(Qt::NoBrush);
+    TQtDrawSurface surface(*painter, opt.palette);
+    const int lineHeight = surface.TextHeight("Ag");
+    // One line, centred in the row; the renderer draws at Top + 1 and only lines that end
+    // above Bottom, so a text wider than the cell is cut at the right edge.
+    TDrawRect rect;
+    rect.Left = textRect.left() + 1;
+    rect.Top = textRect.top() + (textRect.height() - lineHeight) / 2 - 1;
+    rect.Right = textRect.right() + 1;
+    rect.Bottom = rect.Top + 1 + lineHeight + 1;
+    DrawHTML(rect, surface, FModel.NameMarkup(index));
+    painter->restore();
+}
+
+int TJSONTreeDelegate::MarkupWidth(const std::string& markup, const QFont& font,
+                                   const QPalette& palette, const QWidget* widget) {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    if (widget) {
+        // Measure with the screen's resolution, as the painted cell is.
+        image.setDotsPerMeterX(qRound(widget->logicalDpiX() / 0.0254));
+        image.setDotsPerMeterY(qRound(widget->logicalDpiY() / 0.0254));
+    }
+    QPainter painter(&image);
+    painter.setFont(font);
+    TQtDrawSurface surface(painter, palette);
+    const TDrawRect unlimited{0, 0, INT_MAX / 2, INT_MAX / 2};
+    return DrawHTML(unlimited, surface, markup);
+}
+
+int TJSONTreeDelegate::NeededWidth(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QSize plain = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() != kColumnName) {
+        return plain.width();
+    }
+    const int textWidth = opt.fontMetrics.horizontalAdvance(opt.text);
+    const int markupWidth =
+        MarkupWidth(FModel.NameMarkup(index), opt.font, opt.palette, opt.widget);
+    return plain.width() - textWidth + markupWidth + 2;
+}
+
+QSize TJSONTreeDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (index.column() == kColumnName) {
+        size.setWidth(NeededWidth(option, index));
+    }
+    return size;
+}
+
+bool TJSONTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid()) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const QRect cell = view->visualRect(index);
+    if (NeededWidth(option, index) > cell.width()) {
+        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view, cell);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return false;
+}
+
+void TJSONTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const {
+    if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) {
+        return; // closed without typing: the node stays as it is
+    }
+    QStyledItemDelegate::setModelData(editor, model, index);
+}

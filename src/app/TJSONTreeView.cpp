@@ -1,0 +1,633 @@
+#include "app/TJSONTreeView.h"
+
+#include "app/TJSONTreeDelegate.h"
+#include "app/TJSONTreeHeader.h"
+#include "app/TJSONTreeModel.h"
+#include "app/TJSONTreeSelectionModel.h"
+#include "tree/TNodeStore.h"
+#include "tree/TNodeStoreObserver.h"
+#include "tree/TTreeDisplay.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Counts nesting so that a guard can be taken again while it is held.
+class TGuard {
+public:
+    explicit TGuard(int& depth) : FDepth(depth) { ++FDepth; }
+    ~TGuard() { --FDepth; }
+    TGuard(const TGuard&) = delete;
+    TGuard& operator=(const TGuard&) = delete;
+
+private:
+    int& FDepth;
+};
+
+class TFlag {
+public:
+    explicit TFlag(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+    ~TFlag() { FFlag = FOld; }
+    TFlag(const TFlag&) = delete;
+    TFlag& operator=(const TFlag&) = delete;
+
+private:
+    bool& FFlag;
+    bool FOld;
+};
+
+} // namespace
+
+TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
+    : QTreeView(parent), FStore(store) {
+    FElapsed.start();
+    FHeader = new TJSONTreeHeader(this);
+    setHeader(FHeader);
+    FModel = new TJSONTreeModel(store, this);
+    setModel(FModel);
+    QItemSelectionModel* plain = selectionModel();
+    FSelection = new TJSONTreeSelectionModel(FModel, this);
+    setSelectionModel(FSelection);
+    delete plain;
+    FSelection->SetHook(
+        [this](const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) {
+            ApplySelection(selection, command);
+        });
+    FDelegate = new TJSONTreeDelegate(*FModel, this);
+    setItemDelegate(FDelegate);
+
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setFrameShape(QFrame::NoFrame);
+    setRootIsDecorated(true);
+    setExpandsOnDoubleClick(true);
+    setAllColumnsShowFocus(false);
+    setAnimated(false);
+    setSortingEnabled(false);
+    setMouseTracking(true);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setFocusPolicy(Qt::StrongFocus);
+
+    BlendSelectionColours();
+
+    FHeader->setSectionsClickable(true);
+    FHeader->setSectionsMovable(true);
+    FHeader->setSortIndicatorShown(true);
+    FHeader->setSortIndicator(-1, Qt::AscendingOrder);
+    // Name is 250 wide; Value (375 at the design width) takes whatever width remains.
+    FHeader->setStretchLastSection(true);
+    FHeader->setDefaultSectionSize(375);
+    FHeader->resizeSection(0, 250);
+
+    connect(FHeader, &TJSONTreeHeader::HeaderClick, this, &TJSONTreeView::vtJSONHeaderClick);
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex& index) { OnViewExpansion(index, true); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& index) { OnViewExpansion(index, false); });
+    connect(FModel, &TJSONTreeModel::StoreExpansionChanged, this, &TJSONTreeView::OnStoreExpansion);
+    connect(FModel, &TJSONTreeModel::StoreSelectionChanged, this, &TJSONTreeView::OnStoreSelection);
+    connect(FModel, &TJSONTreeModel::StoreFocusChanged, this, &TJSONTreeView::OnStoreFocus);
+    connect(FModel, &TJSONTreeModel::StoreBracketOpening, this, &TJSONTreeView::OnBracketOpening);
+    connect(FModel, &TJSONTreeModel::StoreBracketClosed, this, &TJSONTreeView::OnBracketClosed);
+    connect(FModel, &TJSONTreeModel::TextAccepted, this, &TJSONTreeView::vtJSONNewText);
+    // Qt moves the current index off rows that go away; the store decides where the focus is.
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (NodeOf(currentIndex()) != FStore.FocusedNode()) {
+            SyncCurrent();
+        }
+    });
+}
+
+TJSONTreeView::~TJSONTreeView() {
+    FSelection->SetHook({});
+    // The model leaves the store's observers before the view is gone.
+    setModel(nullptr);
+    delete FModel;
+    FModel = nullptr;
+}
+
+TNodeId TJSONTreeView::NodeOf(const QModelIndex& index) const {
+    return FModel->NodeOf(index);
+}
+
+QModelIndex TJSONTreeView::IndexOf(TNodeId node, int column) const {
+    return FModel->IndexOf(node, column);
+}
+
+void TJSONTreeView::SetChildsParent(TNodeId node) {
+    FModel->SetChildsParent(node);
+}
+
+TNodeId TJSONTreeView::ChildsParent() const {
+    return FModel->ChildsParent();
+}
+
+qint64 TJSONTreeView::Now() const {
+    return FClock ? FClock() : FElapsed.elapsed();
+}
+
+// --- Selection ---
+
+void TJSONTreeView::ApplySelection(const QItemSelection& selection,
+                                   QItemSelectionModel::SelectionFlags command) {
+    if (!selection.isEmpty() && !(command & QItemSelectionModel::Columns)) {
+        command |= QItemSelectionModel::Rows;
+    }
+    FSelection->BaseSelect(selection, command);
+    if (FSyncing || FModel->Frozen()) {
+        return;
+    }
+    // The parent whose children stay selected: the current node's, when the current node is
+    // selected (a click or a key always makes the clicked node current first), else that of
+    // the first range asked for.
+    const QItemSelection now = FSelection->selection();
+    QModelIndex parent;
+    bool haveParent = false;
+    const QModelIndex current = FSelection->currentIndex();
+    if (current.isValid() && FSelection->isSelected(current.siblingAtColumn(0))) {
+        parent = current.parent();
+        haveParent = true;
+    }
+    for (const QItemSelectionRange& range : selection) {
+        if (haveParent) {
+            break;
+        }
+        for (const QItemSelectionRange& held : now) {
+            if (held.parent() == range.parent()) {
+                parent = range.parent();
+                haveParent = true;
+                break;
+            }
+        }
+    }
+    if (!haveParent && !now.isEmpty()) {
+        parent = now.first().parent();
+    }
+    std::vector<int> rows;
+    bool mixed = false;
+    for (const QItemSelectionRange& held : now) {
+        if (held.parent() != parent) {
+            mixed = true;
+            continue;
+        }
+        for (int r = held.top(); r <= held.bottom(); ++r) {
+            rows.push_back(r);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    std::vector<TNodeId> wanted;
+    wanted.reserve(rows.size());
+    for (const int r : rows) {
+        wanted.push_back(NodeOf(FModel->index(r, 0, parent)));
+    }
+    // In sibling order; the store's selection is too.
+    const auto isWanted = [&](TNodeId node) {
+        const auto at =
+            std::lower_bound(wanted.begin(), wanted.end(), node, [this](TNodeId a, TNodeId b) {
+                return FStore.SiblingIndex(a) < FStore.SiblingIndex(b);
+            });
+        return at != wanted.end() && *at == node;
+    };
+
+    TNodeId changed = kNoNode;
+    {
+        TFlag applying(FApplying);
+        const bool replace = (command & QItemSelectionModel::Clear) != 0;
+        const TNodeId wantedParent = wanted.empty() ? kNoNode : FStore.Parent(wanted.front());
+        const bool sameParent = !wanted.empty() && FStore.SelectedCount() > 0 &&
+                                FStore.SelectionParent() == wantedParent;
+        if (replace || wanted.empty() || sameParent) {
+            const bool parentShown = FModel->InModel(FStore.SelectionParent());
+            for (const TNodeId node : FStore.SelectedNodes()) {
+                // Without a replacing click, selected nodes the view does not show stay.
+                const bool shown = parentShown && FStore.IsVisible(node);
+                if ((replace || shown) && !isWanted(node)) {
+                    FStore.SetSelected(node, false);
+                    changed = node;
+                }
+            }
+        }
+        for (const TNodeId node : wanted) {
+            if (!FStore.Selected(node)) {
+                FStore.SetSelected(node, true);
+                changed = node;
+            }
+        }
+    }
+    if (mixed) {
+        TGuard syncing(FSyncing);
+        FSelection->BaseSelect(StoreSelection(),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (changed != kNoNode) {
+        emit vtJSONChange(FStore.SelectedCount() ? changed : kNoNode);
+    }
+}
+
+QItemSelection TJSONTreeView::StoreSelection() const {
+    QItemSelection selection;
+    if (FModel->Frozen() || FStore.SelectedCount() == 0 ||
+        !FModel->InModel(FStore.SelectionParent())) {
+        return selection;
+    }
+    int first = -1;
+    int last = -1;
+    QModelIndex parent;
+    const auto flush = [&] {
+        if (first >= 0) {
+            selection.append(QItemSelectionRange(FModel->index(first, 0, parent),
+                                                 FModel->index(last, 1, parent)));
+        }
+    };
+    bool haveParent = false;
+    for (const TNodeId node : FStore.SelectedNodes()) {
+        if (!FStore.IsVisible(node)) {
+            continue;
+        }
+        const QModelIndex index = FModel->RowIndex(node);
+        if (!index.isValid()) {
+            continue;
+        }
+        if (!haveParent) {
+            parent = index.parent();
+            haveParent = true;
+        }
+        if (first >= 0 && index.row() == last + 1) {
+            last = index.row();
+            continue;
+        }
+        flush();
+        first = last = index.row();
+    }
+    flush();
+    return selection;
+}
+
+void TJSONTreeView::SyncSelection() {
+    FSelectionSyncQueued = false;
+    if (FModel->Frozen()) {
+        return; // the bracket's end brings it over
+    }
+    TGuard syncing(FSyncing);
+    const QItemSelection selection = StoreSelection();
+    FSelection->BaseSelect(selection, selection.isEmpty() ? QItemSelectionModel::Clear
+                                                          : QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+}
+
+void TJSONTreeView::ScheduleSelectionSync() {
+    // Many single changes in a row (a loop over children) are shown together.
+    if (FSelectionSyncQueued) {
+        return;
+    }
+    FSelectionSyncQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (FSelectionSyncQueued) {
+                SyncSelection();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TJSONTreeView::OnStoreSelection(TNodeId node) {
+    if (FApplying) {
+        return;
+    }
+    ScheduleSelectionSync();
+    emit vtJSONChange(node != kNoNode ? node : FStore.FirstSelected());
+}
+
+void TJSONTreeView::SelectAllOnView() {
+    {
+        TFlag applying(FApplying);
+        FStore.SelectAll(true);
+    }
+    SyncSelection();
+    emit vtJSONChange(FStore.FirstSelected());
+}
+
+// --- Focus ---
+
+void TJSONTreeView::SyncCurrent() {
+    if (FModel->Frozen()) {
+        return;
+    }
+    TGuard syncing(FSyncing);
+    const int column = std::max(FStore.FocusedColumn(), 0);
+    const QModelIndex index = IndexOf(FStore.FocusedNode(), column);
+    if (index == FSelection->currentIndex()) {
+        return;
+    }
+    // A focus set by the program does not expand or scroll the tree.
+    const bool scroll = hasAutoScroll();
+    setAutoScroll(false);
+    FSelection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scroll);
+}
+
+void TJSONTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (FSyncing || FModel->Frozen() || FModel->Changing()) {
+        return;
+    }
+    const TNodeId node = current.isValid() ? NodeOf(current) : kNoNode;
+    const int column = current.isValid() ? current.column() : FStore.FocusedColumn();
+    if (node == FStore.FocusedNode() && column == FStore.FocusedColumn()) {
+        return;
+    }
+    {
+        TFlag applying(FApplying);
+        FStore.SetFocus(node, column);
+    }
+    emit vtJSONFocusChanged(node, column);
+}
+
+void TJSONTreeView::OnStoreFocus(TNodeId node, int column) {
+    if (FApplying) {
+        return;
+    }
+    SyncCurrent();
+    emit vtJSONFocusChanged(node, column);
+}
+
+// --- Expansion ---
+
+void TJSONTreeView::RestoreExpansion(TNodeId subtree) {
+    TFlag restoring(FRestoring);
+    TGuard syncing(FSyncing);
+    TNodeId n = subtree == TNodeStore::kRoot ? FStore.First() : subtree;
+    while (n != kNoNode) {
+        if (!FStore.IsVisible(n)) {
+            n = FStore.NextSkipChildren(n, subtree);
+            continue;
+        }
+        if (FStore.HasChildren(n) && FStore.Expanded(n)) {
+            const QModelIndex index = FModel->RowIndex(n);
+            if (index.isValid() && !isExpanded(index)) {
+                expand(index);
+            }
+        }
+        n = FStore.Next(n, subtree);
+    }
+}
+
+void TJSONTreeView::OnViewExpansion(const QModelIndex& index, bool expanded) {
+    if (FRestoring || FModel->Frozen()) {
+        return;
+    }
+    const TNodeId node = NodeOf(index);
+    if (!FSyncing) {
+        TFlag applying(FApplying);
+        FStore.SetExpanded(node, expanded);
+    }
+    if (expanded) {
+        emit vtJSONExpanded(node);
+    } else {
+        emit vtJSONCollapsed(node);
+    }
+}
+
+void TJSONTreeView::OnStoreExpansion(TNodeId node) {
+    if (FApplying) {
+        return;
+    }
+    const QModelIndex index = IndexOf(node);
+    if (!index.isValid() || isExpanded(index) == FStore.Expanded(node)) {
+        return;
+    }
+    TGuard syncing(FSyncing);
+    setExpanded(index, FStore.Expanded(node));
+}
+
+void TJSONTreeView::rowsInserted(const QModelIndex& parent, int start, int end) {
+    QTreeView::rowsInserted(parent, start, end);
+    if (FModel->Frozen()) {
+        return;
+    }
+    // A node shown again brings its expanded descendants back with it.
+    for (int r = start; r <= end; ++r) {
+        const TNodeId node = NodeOf(FModel->index(r, 0, parent));
+        if (node != TNodeStore::kRoot && FStore.HasChildren(node)) {
+            RestoreExpansion(node);
+        }
+    }
+}
+
+void TJSONTreeView::FullExpand() {
+    FStore.ExpandAll();
+}
+
+void TJSONTreeView::FullCollapse() {
+    FStore.CollapseAll();
+}
+
+// --- Bulk changes ---
+
+void TJSONTreeView::OnBracketOpening() {
+    const QModelIndex top = indexAt(QPoint(1, 1));
+    FTopNode = top.isValid() ? NodeOf(top) : kNoNode;
+}
+
+void TJSONTreeView::OnBracketClosed(unsigned changes, bool reset) {
+    if (reset) {
+        RestoreExpansion(TNodeStore::kRoot);
+    }
+    if (reset || (changes & TNodeStoreObserver::kSelection)) {
+        SyncSelection();
+    }
+    if (reset || (changes & TNodeStoreObserver::kFocus)) {
+        SyncCurrent();
+    }
+    if (reset && FTopNode != kNoNode && FStore.IsValid(FTopNode) && FStore.IsOnView(FTopNode)) {
+        scrollTo(IndexOf(FTopNode), QAbstractItemView::PositionAtTop);
+    }
+    FTopNode = kNoNode;
+    if (changes & TNodeStoreObserver::kSelection) {
+        emit vtJSONChange(FStore.FirstSelected());
+    }
+    if (changes & TNodeStoreObserver::kFocus) {
+        emit vtJSONFocusChanged(FStore.FocusedNode(), FStore.FocusedColumn());
+    }
+    emit vtJSONBulkChange(changes);
+}
+
+// --- Sorting ---
+
+void TJSONTreeView::vtJSONHeaderClick(int column, Qt::MouseButton button) {
+    if (button != Qt::LeftButton || FModel->Frozen() || column < 0 || column > 1) {
+        return;
+    }
+    FSortColumn = column;
+    FSortAscending = !FSortAscending;
+    const int direction = FSortAscending ? 1 : -1;
+    TNodeStore& store = FStore;
+    store.SortTree([&store, column, direction](TNodeId a, TNodeId b) {
+        const int order = TTreeDisplay::vtJSONCompareNodes(store, a, b, column);
+        return order < 0 ? -direction : order > 0 ? direction : 0;
+    });
+    FHeader->setSortIndicator(column, SortDirection());
+}
+
+// --- Searching ---
+
+void TJSONTreeView::keyboardSearch(const QString& text) {
+    if (text.isEmpty() || FModel->Frozen()) {
+        return;
+    }
+    const qint64 now = Now();
+    const bool fresh = FSearch.isEmpty() || now - FLastSearchKey > kSearchTimeoutMs;
+    FLastSearchKey = now;
+    if (fresh) {
+        FSearch.clear();
+    }
+    FSearch += text;
+    const QByteArray typedBytes = FSearch.toUtf8();
+    const std::string_view typed(typedBytes.constData(),
+                                 static_cast<std::size_t>(typedBytes.size()));
+
+    // A search that grows starts at the focused node; a new one after it, so typing the same
+    // letter again moves on to the next match.
+    const TNodeId focused = FStore.FocusedNode();
+    const bool focusedOnView = focused != kNoNode && FStore.IsOnView(focused);
+    TNodeId begin = focusedOnView ? focused : FStore.FirstOnView();
+    if (focusedOnView && fresh) {
+        begin = FStore.NextOnView(focused);
+        if (begin == kNoNode) {
+            begin = FStore.FirstOnView();
+        }
+    }
+    if (begin == kNoNode) {
+        return;
+    }
+    const int column = FStore.FocusedColumn();
+    TNodeId n = begin;
+    do {
+        TDisplayNode shown;
+        shown.Name = FStore.Name(n);
+        shown.Value = FStore.Value(n);
+        if (TTreeDisplay::vtJSONIncrementalSearch(TTreeDisplay::SearchText(shown, column), typed) ==
+            0) {
+            const QModelIndex index = IndexOf(n, std::max(column, 0));
+            if (index.isValid()) {
+                FSelection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+                scrollTo(index);
+            }
+            return;
+        }
+        n = FStore.NextOnView(n);
+        if (n == kNoNode) {
+            n = FStore.FirstOnView();
+        }
+    } while (n != begin);
+}
+
+// --- Input ---
+
+void TJSONTreeView::keyPressEvent(QKeyEvent* event) {
+    if (FModel->Frozen()) {
+        event->ignore();
+        return;
+    }
+    if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
+        SelectAllOnView();
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TJSONTreeView::mousePressEvent(QMouseEvent* event) {
+    FPressCurrent = currentIndex();
+    QTreeView::mousePressEvent(event);
+}
+
+void TJSONTreeView::mouseMoveEvent(QMouseEvent* event) {
+    QTreeView::mouseMoveEvent(event);
+    // The hand over the hot node.
+    if (indexAt(event->position().toPoint()).isValid()) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
+void TJSONTreeView::leaveEvent(QEvent* event) {
+    viewport()->unsetCursor();
+    QTreeView::leaveEvent(event);
+}
+
+void TJSONTreeView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        FModel->Retranslate();
+    }
+    QTreeView::changeEvent(event);
+}
+
+bool TJSONTreeView::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationPaletteChange) {
+        BlendSelectionColours();
+    }
+    return QTreeView::event(event);
+}
+
+void TJSONTreeView::BlendSelectionColours() {
+    // The selection is shown blended: a light tint of the desktop's highlight over the cell,
+    // with the text keeping its colour. The branch area takes the same tint.
+    QPalette palette = QApplication::palette(this);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        const QColor highlight = palette.color(group, QPalette::Highlight);
+        const QColor base = palette.color(group, QPalette::Base);
+        constexpr int kWeight = 110; // of 255
+        const auto mix = [](int a, int b) { return (a * (255 - kWeight) + b * kWeight) / 255; };
+        palette.setColor(group, QPalette::Highlight,
+                         QColor(mix(base.red(), highlight.red()),
+                                mix(base.green(), highlight.green()),
+                                mix(base.blue(), highlight.blue())));
+        palette.setColor(group, QPalette::HighlightedText, palette.color(group, QPalette::Text));
+    }
+    // Levels are written in the desktop's grey text colour; keep it readable on the level
+    // colours and on the selection tint.
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor base = palette.color(QPalette::Active, QPalette::Base);
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     QColor((text.red() * 55 + base.red() * 45) / 100,
+                            (text.green() * 55 + base.green() * 45) / 100,
+                            (text.blue() * 55 + base.blue() * 45) / 100));
+    setPalette(palette);
+}
+
+bool TJSONTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    // A click edits only the cell that was focused before it.
+    if (trigger == QAbstractItemView::SelectedClicked && index != FPressCurrent) {
+        return false;
+    }
+    return QTreeView::edit(index, trigger, event);
+}
+
+bool TJSONTreeView::EditNode() {
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || !(FModel->flags(index) & Qt::ItemIsEditable)) {
+        return false;
+    }
+    return QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+void TJSONTreeView::ScrollIntoView(TNodeId node, bool center) {
+    const QModelIndex index = IndexOf(node);
+    if (index.isValid()) {
+        scrollTo(index,
+                 center ? QAbstractItemView::PositionAtCenter : QAbstractItemView::EnsureVisible);
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "tree/TNodeData.h"
+
+#include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
+#include <QTreeView>
+
+#include <functional>
+
+class TJSONTreeDelegate;
+class TJSONTreeHeader;
+class TJSONTreeModel;
+class TJSONTreeSelectionModel;
+class TNodeStore;
+
+// The main tree vtJSON: a view of the node store with the columns Name and Value. The store is
+// the truth for expansion, selection and focus; the view shows it and hands every change the
+// user makes back to it:
+//  - expansion follows the store's flags, also after a bulk change (a node the user expands or
+//    collapses is set so in the store);
+//  - only siblings of one parent are selected together (a click in another branch starts a new
+//    selection there); hidden nodes stay selected until a plain click replaces the selection;
+//  - focus is per cell: the store's focused node and column are the view's current index;
+//  - a left click on a header sorts the whole tree by that column, naturally, with the
+//    direction flipping on every click;
+//  - typing searches the nodes on view by the stored text of the focused column;
+//  - Ctrl+A selects the nodes on view among the selection's siblings.
+// The store must outlive the view.
+class TJSONTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    // Typed characters add to the search text until this long passes without typing.
+    static constexpr qint64 kSearchTimeoutMs = 3000;
+
+    explicit TJSONTreeView(TNodeStore& store, QWidget* parent = nullptr);
+    ~TJSONTreeView() override;
+
+    TNodeStore& Store() const { return FStore; }
+    TJSONTreeModel* JSONModel() const { return FModel; }
+    TJSONTreeHeader* JSONHeader() const { return FHeader; }
+
+    // The node of an index (kRoot for the invalid index) and the index of a node (invalid when
+    // it is no row, being hidden itself or below a hidden node).
+    TNodeId NodeOf(const QModelIndex& index) const;
+    QModelIndex IndexOf(TNodeId node, int column = 0) const;
+
+    // The node whose name is drawn red (the main window's FChildsParent); kNoNode for none.
+    void SetChildsParent(TNodeId node);
+    TNodeId ChildsParent() const;
+
+    // The sort column (-1 before the first sort) and the direction of the last sort.
+    int SortColumn() const { return FSortColumn; }
+    Qt::SortOrder SortDirection() const {
+        return FSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    }
+    // A click on a header: only the left button sorts; the column becomes the sort column and
+    // the direction flips (it starts ascending, so the first sort is descending).
+    void vtJSONHeaderClick(int column, Qt::MouseButton button);
+
+    // Expands or collapses every node through the store.
+    void FullExpand();
+    void FullCollapse();
+    // Scrolls so that the node is on screen, centred when asked.
+    void ScrollIntoView(TNodeId node, bool center);
+    // Opens the editor on the focused cell when that cell may be edited; true when it opened.
+    bool EditNode();
+
+    // The text typed so far for the incremental search.
+    const QString& SearchText() const { return FSearch; }
+    // The clock of the search timeout in milliseconds (tests put in their own).
+    void SetClock(std::function<qint64()> clock) { FClock = std::move(clock); }
+    void keyboardSearch(const QString& text) override;
+
+    // Shows the store's selection now (it is otherwise brought over at the next turn of the
+    // event loop after a change that did not come from the view).
+    void SyncSelection();
+
+signals:
+    // The selection changed; `node` is the node that changed, or the first selected node when
+    // several changed at once (kNoNode when nothing is selected and no single node changed).
+    void vtJSONChange(TNodeId node);
+    // The focused node or column changed.
+    void vtJSONFocusChanged(TNodeId node, int column);
+    // A node was expanded or collapsed in the view (not told for bulk changes; see
+    // vtJSONBulkChange).
+    void vtJSONExpanded(TNodeId node);
+    void vtJSONCollapsed(TNodeId node);
+    // An edit of a cell was accepted with this text (the view stores nothing itself).
+    void vtJSONNewText(TNodeId node, int column, const QString& text);
+    // The store's update bracket closed; `changes` holds TNodeStoreObserver's kinds.
+    void vtJSONBulkChange(unsigned changes);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
+
+private:
+    void ApplySelection(const QItemSelection& selection,
+                        QItemSelectionModel::SelectionFlags command);
+    QItemSelection StoreSelection() const;
+    void ScheduleSelectionSync();
+    void SyncCurrent();
+    void RestoreExpansion(TNodeId subtree);
+    void OnViewExpansion(const QModelIndex& index, bool expanded);
+    void OnStoreExpansion(TNodeId node);
+    void OnStoreSelection(TNodeId node);
+    void OnStoreFocus(TNodeId node, int column);
+    void OnBracketOpening();
+    void OnBracketClosed(unsigned changes, bool reset);
+    void SelectAllOnView();
+    qint64 Now() const;
+    void BlendSelectionColours();
+
+    TNodeStore& FStore;
+    TJSONTreeModel* FModel = nullptr;
+    TJSONTreeSelectionModel* FSelection = nullptr;
+    TJSONTreeHeader* FHeader = nullptr;
+    TJSONTreeDelegate* FDelegate = nullptr;
+
+    int FSortColumn = -1;
+    bool FSortAscending = true;
+
+    QString FSearch;
+    qint64 FLastSearchKey = 0;
+    std::function<qint64()> FClock;
+    QElapsedTimer FElapsed;
+
+    int FSyncing = 0;        // the view follows the store: nothing goes back to it
+    bool FApplying = false;  // the view is changing the store: its notifications are expected
+    bool FRestoring = false; // expansion is being restored in bulk
+    bool FSelectionSyncQueued = false;
+    TNodeId FTopNode = kNoNode;
+    QPersistentModelIndex FPressCurrent;
+};

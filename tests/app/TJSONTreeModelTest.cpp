@@ -1,0 +1,267 @@
+#include "app/TJSONTreeModel.h"
+#include "tree/TNodeStore.h"
+#include "tree/TTreeDisplay.h"
+
+#include <QAbstractItemModelTester>
+#include <QColor>
+#include <QIcon>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <vector>
+
+namespace {
+
+using D = TTreeDisplay;
+
+TNodeId Add(TNodeStore& s, TNodeId parent, const char* name, const char* value = "1",
+            std::uint8_t type = D::jsNumber) {
+    return s.AppendChild(parent, TNodeData{name, value, type, 1});
+}
+
+// The node ids of a parent's rows, as the model lists them.
+std::vector<TNodeId> RowNodes(const TJSONTreeModel& model, const QModelIndex& parent = {}) {
+    std::vector<TNodeId> nodes;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        nodes.push_back(model.NodeOf(model.index(r, 0, parent)));
+    }
+    return nodes;
+}
+
+} // namespace
+
+class TJSONTreeModelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsSkipHiddenNodes() {
+        TNodeStore s;
+        std::vector<TNodeId> top;
+        for (const char* n : {"a", "b", "c", "d", "e"}) {
+            top.push_back(Add(s, TNodeStore::kRoot, n));
+        }
+        const TNodeId kid = Add(s, top[1], "kid");
+        s.SetVisible(top[1], false);
+        s.SetVisible(top[3], false);
+        TJSONTreeModel model(s);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{top[0], top[2], top[4]}));
+        QCOMPARE(model.index(1, 0).data().toString(), QStringLiteral("\"c\""));
+        QVERIFY(!model.IndexOf(top[3]).isValid());
+        QVERIFY(!model.IndexOf(kid).isValid()); // below a hidden node
+        QCOMPARE(model.IndexOf(top[4]).row(), 2);
+        QVERIFY(!model.InModel(kid));
+    }
+
+    // Outside an update bracket each change of the store arrives as the matching row change,
+    // and the rows stay in step with the store.
+    void fineChangesKeepRowsInStep() {
+        TNodeStore s;
+        const TNodeId items = Add(s, TNodeStore::kRoot, "items", "null", D::jsObject);
+        std::vector<TNodeId> el;
+        for (const char* n : {"e0", "e1", "e2", "e3"}) {
+            el.push_back(Add(s, items, n, "0"));
+        }
+        TJSONTreeModel model(s);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        const QModelIndex parent = model.IndexOf(items);
+        QCOMPARE(model.rowCount(parent), 4);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+        s.SetVisible(el[1], false);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(removed.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{el[0], el[2], el[3]}));
+
+        // Inserted after a hidden node: its row counts only the visible ones before it.
+        const TNodeId added = s.InsertAfter(el[1]);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{el[0], added, el[2], el[3]}));
+
+        s.SetVisible(el[1], true);
+        QCOMPARE(inserted.count(), 2);
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model, parent),
+                 (std::vector<TNodeId>{el[0], el[1], added, el[2], el[3]}));
+
+        s.DeleteNode(el[2]);
+        QCOMPARE(removed.count(), 2);
+        QCOMPARE(removed.last().at(1).toInt(), 3);
+        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{el[0], el[1], added, el[3]}));
+        // The parent's Name cell counts its children.
+        QVERIFY(model.NameMarkup(parent).find("(4)") != std::string::npos);
+
+        changed.clear();
+        s.SetValue(el[0], "42");
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.last().at(0).value<QModelIndex>(), model.index(0, 0, parent));
+        QCOMPARE(model.index(0, 1, parent).data().toString(), QStringLiteral("42"));
+
+        // Rows of a hidden branch are no rows: changes below it tell the view nothing.
+        s.SetVisible(items, false);
+        inserted.clear();
+        Add(s, items, "e4");
+        QCOMPARE(inserted.count(), 0);
+        s.SetVisible(items, true);
+        QCOMPARE(model.rowCount(model.IndexOf(items)), 5);
+    }
+
+    // Array elements show their position: the rows after an inserted or removed element are
+    // repainted with their new index.
+    void elementsAfterAChangeShowNewIndices() {
+        TNodeStore s;
+        const TNodeId arr = Add(s, TNodeStore::kRoot, "a", "null", D::jsList);
+        std::vector<TNodeId> el;
+        for (int i = 0; i < 4; ++i) {
+            el.push_back(Add(s, arr, "", "0"));
+        }
+        TJSONTreeModel model(s);
+        const QModelIndex parent = model.IndexOf(arr);
+        QCOMPARE(model.rowCount(parent), 4);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        s.InsertAfter(el[0]);
+        QCOMPARE(model.index(2, 0, parent).data().toString(), QStringLiteral(" 2"));
+        const auto covers = [&](int row) {
+            for (const QList<QVariant>& args : changed) {
+                const QModelIndex top = args.at(0).value<QModelIndex>();
+                const QModelIndex bottom = args.at(1).value<QModelIndex>();
+                if (top.parent() == parent && top.row() <= row && row <= bottom.row()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(covers(2) && covers(4));
+        changed.clear();
+        s.DeleteNode(el[1]);
+        QCOMPARE(model.index(3, 0, parent).data().toString(), QStringLiteral(" 3"));
+        QVERIFY(covers(2) && covers(3));
+    }
+
+    // Node numbers are reused after a delete: the rows listed for a deleted container must not
+    // reappear under the node that takes its number.
+    void reusedNodeNumbersGetFreshRows() {
+        TNodeStore s;
+        const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", D::jsObject);
+        Add(s, box, "x");
+        Add(s, box, "y");
+        TJSONTreeModel model(s);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(model.IndexOf(box)), 2);
+        s.DeleteNode(box);
+        QCOMPARE(model.rowCount(), 0);
+        std::vector<TNodeId> again;
+        for (const char* n : {"p", "q", "r"}) {
+            again.push_back(Add(s, TNodeStore::kRoot, n, "null", D::jsObject));
+        }
+        const TNodeId only = Add(s, again[0], "only");
+        for (const TNodeId n : again) {
+            const int expected = n == again[0] ? 1 : 0;
+            QCOMPARE(model.rowCount(model.IndexOf(n)), expected);
+        }
+        QCOMPARE(model.NodeOf(model.index(0, 0, model.IndexOf(again[0]))), only);
+    }
+
+    void bracketBecomesOneReset() {
+        TNodeStore s;
+        const TNodeId a = Add(s, TNodeStore::kRoot, "a", "null", D::jsObject);
+        Add(s, a, "a1");
+        TJSONTreeModel model(s);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCOMPARE(model.rowCount(), 1);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy closed(&model, &TJSONTreeModel::StoreBracketClosed);
+        s.BeginUpdate();
+        QVERIFY(model.Frozen());
+        for (int i = 0; i < 100; ++i) {
+            Add(s, TNodeStore::kRoot, "n");
+        }
+        // While the bracket is open the model reads nothing of the store.
+        QCOMPARE(model.rowCount(), 0);
+        QVERIFY(!model.IndexOf(a).isValid());
+        s.EndUpdate();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(model.rowCount(), 101);
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(closed.last().at(1).toBool());
+
+        // A bracket that changed only records repaints without a reset.
+        s.BeginUpdate();
+        s.SetName(a, "renamed");
+        s.EndUpdate();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(closed.count(), 2);
+        QVERIFY(!closed.last().at(1).toBool());
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("\"renamed\""));
+    }
+
+    void rolesFollowTheDisplayRules() {
+        TNodeStore s;
+        const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", D::jsString);
+        const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", D::jsObject);
+        const TNodeId deep = Add(s, obj, "n", "7", D::jsNumber);
+        TJSONTreeModel model(s);
+        std::vector<int> asked;
+        model.SetImageProvider([&](int image) {
+            asked.push_back(image);
+            QPixmap pixmap(16, 16);
+            pixmap.fill(Qt::black);
+            return QIcon(pixmap);
+        });
+        const QModelIndex l = model.IndexOf(leaf);
+        const QModelIndex o = model.IndexOf(obj);
+        const QModelIndex d = model.IndexOf(deep);
+        QCOMPARE(l.siblingAtColumn(1).data().toString(), QStringLiteral("\"Vilnius\""));
+        QCOMPARE(o.siblingAtColumn(1).data().toString(), QString());
+        QCOMPARE(l.data(Qt::BackgroundRole).value<QColor>(), QColor(221, 255, 238));
+        QCOMPARE(d.data(Qt::BackgroundRole).value<QColor>(), QColor(255, 255, 185));
+        QVERIFY(!o.data(Qt::BackgroundRole).isValid());
+        QVERIFY(!l.siblingAtColumn(1).data(Qt::BackgroundRole).isValid());
+        QCOMPARE(l.data(TJSONTreeModel::ImageIndexRole).toInt(), 70);
+        QVERIFY(!l.data(Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!o.data(Qt::DecorationRole).isValid());
+        QVERIFY(!l.siblingAtColumn(1).data(Qt::DecorationRole).isValid());
+        d.data(Qt::DecorationRole);
+        l.data(Qt::DecorationRole);
+        QCOMPARE(asked, (std::vector<int>{70, 71})); // each picture fetched once
+
+        QVERIFY(model.flags(o) & Qt::ItemIsEditable);
+        QVERIFY(!(model.flags(o.siblingAtColumn(1)) & Qt::ItemIsEditable));
+        QVERIFY(model.flags(l.siblingAtColumn(1)) & Qt::ItemIsEditable);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+        QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+
+        // The children's parent takes the red pattern; the mark goes with the node.
+        model.SetChildsParent(obj);
+        QVERIFY(model.NameMarkup(o).find("clRed") != std::string::npos);
+        QVERIFY(model.NameMarkup(l).find("clRed") == std::string::npos);
+        s.DeleteNode(obj);
+        QCOMPARE(model.ChildsParent(), kNoNode);
+    }
+
+    void acceptedEditIsHandedOn() {
+        TNodeStore s;
+        const TNodeId leaf = Add(s, TNodeStore::kRoot, "k", "v", D::jsString);
+        TJSONTreeModel model(s);
+        QSignalSpy accepted(&model, &TJSONTreeModel::TextAccepted);
+        QVERIFY(model.setData(model.IndexOf(leaf, 1), QStringLiteral("\"new\"")));
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.last().at(0).value<TNodeId>(), leaf);
+        QCOMPARE(accepted.last().at(1).toInt(), 1);
+        QCOMPARE(accepted.last().at(2).toString(), QStringLiteral("\"new\""));
+        QCOMPARE(s.Value(leaf), "v"); // storing is the editing rules' business
+    }
+};
+
+QTEST_MAIN(TJSONTreeModelTest)
+#include "TJSONTreeModelTest.moc"
