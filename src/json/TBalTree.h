@@ -5,11 +5,10 @@
 
 class TJSONarena;
 
-// A node of the name index. Links are node numbers in the tree's pool; 0 is the sentinel.
+// A node of the name index. Links are node numbers; 0 is the sentinel.
 struct TBalNode {
     std::uint32_t Left;
     std::uint32_t Right;
-    std::int32_t Key; // the member's position in its object
     std::uint8_t Level;
 };
 
@@ -21,78 +20,124 @@ struct TBalNode {
 // A new node has level 1; every node on an insertion path is skewed, then split, on the way
 // back up.
 //
-// A node does not store its name: the name of a node is the name of the member at its Key,
-// which the owner hands in as `nameOf` (a callable std::string_view(std::int32_t key)).
-// The keys must therefore stay in step with the names; TJSONobject rebuilds its index when it
-// moves members.
+// Compact form: the node of key k is node k + 1 (so the key is not stored), and a node does not
+// store its name either: it is the name of the member at that key, which the owner hands in as
+// `nameOf` (a callable std::string_view(std::int32_t key)). Each key is inserted at most once
+// between two Clear calls, and keys must stay in step with the names: TJSONobject rebuilds its
+// index when it moves members.
 class TBalTree {
 public:
     static constexpr std::uint32_t Sentinel = 0;
 
     TBalTree() noexcept;
-    explicit TBalTree(TJSONarena* arena) noexcept; // nodes come from `arena` (nil: the heap)
+    // Nodes of a tree inside a parsed value come from that value's arena.
+    explicit TBalTree(bool inArena) noexcept;
     ~TBalTree();
     TBalTree(const TBalTree&) = delete;
     TBalTree& operator=(const TBalTree&) = delete;
 
-    // Adds `name` with `key`; false (and nothing changes) when the name is already present.
+    // Adds `name` with `key` (>= 0); false (and nothing changes) when the name is present.
     template <class TNameOf>
     bool Insert(std::string_view name, std::int32_t key, const TNameOf& nameOf) {
-        Reserve(NodeCount() + 1);
-        return InsertAt(FRootNode, name, key, nameOf);
+        const std::uint32_t node = static_cast<std::uint32_t>(key) + 1;
+        if (node >= FCapacity) {
+            Reserve(node);
+        }
+        // Down to the sentinel, noting the link to every node on the way; then skew and split
+        // each of those nodes from the bottom up, as the recursive form does on its way back.
+        std::uint32_t* path[kMaxHeight];
+        int depth = 0;
+        std::uint32_t* link = &FRootNode;
+        while (*link != Sentinel) {
+            const int c = CompareNames(name, nameOf(KeyOf(*link)));
+            if (c == 0) {
+                return false;
+            }
+            path[depth++] = link;
+            link = c < 0 ? &FNodes[*link].Left : &FNodes[*link].Right;
+        }
+        FNodes[node] = TBalNode{Sentinel, Sentinel, 1};
+        *link = node;
+        while (depth > 0) {
+            link = path[--depth];
+            Skew(*link);
+            Split(*link);
+        }
+        ++FCount;
+        return true;
     }
     // The key stored for `name`, or -1.
     template <class TNameOf>
     std::int32_t IndexOf(std::string_view name, const TNameOf& nameOf) const {
         std::uint32_t node = FRootNode;
         while (node != Sentinel) {
-            const TBalNode& n = FNodes[node];
-            const int c = CompareNames(name, nameOf(n.Key));
+            const int c = CompareNames(name, nameOf(KeyOf(node)));
             if (c == 0) {
-                return n.Key;
+                return KeyOf(node);
             }
-            node = c < 0 ? n.Left : n.Right;
+            node = c < 0 ? FNodes[node].Left : FNodes[node].Right;
         }
         return -1;
     }
     // Frees all nodes but the sentinel; the tree is empty again.
     void Clear() noexcept;
-    // Makes room for `nodes` nodes besides the sentinel.
-    void Reserve(std::uint32_t nodes);
+    // Makes room for the nodes of keys 0..keys-1 (from `arena` when the tree is in one; nil:
+    // the tree's own arena).
+    void Reserve(std::uint32_t keys, TJSONarena* arena = nullptr);
 
     std::uint32_t RootNode() const noexcept { return FRootNode; }
     const TBalNode& Node(std::uint32_t node) const noexcept { return FNodes[node]; }
-    std::uint32_t NodeCount() const noexcept { return FCount - 1; }
+    static std::int32_t KeyOf(std::uint32_t node) noexcept {
+        return static_cast<std::int32_t>(node - 1);
+    }
+    std::uint32_t NodeCount() const noexcept { return FCount; }
 
     // <0, 0, >0 as `a` sorts before, with or after `b` by UTF-16 code units.
-    static int CompareNames(std::string_view a, std::string_view b) noexcept;
+    static int CompareNames(std::string_view a, std::string_view b) noexcept {
+        // Names are short: a plain loop beats a library call.
+        const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (a[i] != b[i]) {
+                return Rank(static_cast<unsigned char>(a[i])) <
+                               Rank(static_cast<unsigned char>(b[i]))
+                           ? -1
+                           : 1;
+            }
+        }
+        return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+    }
 
 private:
-    template <class TNameOf>
-    bool InsertAt(std::uint32_t& link, std::string_view name, std::int32_t key,
-                  const TNameOf& nameOf) {
-        if (link == Sentinel) {
-            const std::uint32_t node = FCount++;
-            FNodes[node] = TBalNode{Sentinel, Sentinel, key, 1};
-            link = node;
-            return true;
+    // Levels grow at most to log2(count + 1) and a path holds each level at most twice.
+    static constexpr int kMaxHeight = 2 * 32 + 2;
+
+    void Skew(std::uint32_t& link) noexcept {
+        TBalNode& n = FNodes[link];
+        const std::uint32_t left = n.Left;
+        if (FNodes[left].Level == n.Level) { // the sentinel's level 0 never matches
+            n.Left = FNodes[left].Right;
+            FNodes[left].Right = link;
+            link = left;
         }
-        const int c = CompareNames(name, nameOf(FNodes[link].Key));
-        if (c == 0) {
-            return false;
-        }
-        const bool added =
-            InsertAt(c < 0 ? FNodes[link].Left : FNodes[link].Right, name, key, nameOf);
-        Skew(link);
-        Split(link);
-        return added;
     }
-    void Skew(std::uint32_t& link) noexcept;
-    void Split(std::uint32_t& link) noexcept;
+    void Split(std::uint32_t& link) noexcept {
+        TBalNode& n = FNodes[link];
+        const std::uint32_t right = n.Right;
+        if (FNodes[FNodes[right].Right].Level == n.Level) {
+            n.Right = FNodes[right].Left;
+            FNodes[right].Left = link;
+            ++FNodes[right].Level;
+            link = right;
+        }
+    }
+    // UTF-8 orders like code points; UTF-16 code units put U+E000..U+FFFF after the
+    // supplementary planes (whose surrogates are D800..DFFF). At the first differing byte that
+    // moves lead bytes EE..EF after F0 and up; everything else keeps its byte order.
+    static int Rank(unsigned char b) noexcept { return b == 0xEE || b == 0xEF ? b + 0x20 : b; }
 
     TBalNode* FNodes;
-    std::uint32_t FCount = 1; // nodes in use, the sentinel included
-    std::uint32_t FCapacity = 1;
+    std::uint32_t FCapacity = 1; // nodes in the pool, the sentinel included
     std::uint32_t FRootNode = Sentinel;
-    TJSONarena* FArena = nullptr;
+    std::uint32_t FCount = 0; // nodes in the tree
+    bool FInArena = false;
 };

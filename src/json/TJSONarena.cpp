@@ -1,17 +1,18 @@
 #include "json/TJSONarena.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
 
 #include "json/TJSONbase.h"
 #include "json/TJSONcustomlist.h"
 
-struct TJSONarena::TChunk {
-    TJSONarena* Owner;
+struct alignas(16) TJSONarena::TChunk {
     TChunk* Next;
+    std::size_t Size;
 };
 
 struct alignas(16) TJSONarena::TBig {
@@ -21,46 +22,21 @@ struct alignas(16) TJSONarena::TBig {
 
 namespace {
 
-constexpr std::size_t kMaxAlign = 16;
+// Which arena owns which chunk: start address -> (end address, arena).
+struct TChunkTable {
+    std::mutex Lock;
+    std::map<std::uintptr_t, std::pair<std::uintptr_t, TJSONarena*>> Chunks;
+};
 
-char* AlignUp(char* p, std::size_t align) {
-    const auto v = reinterpret_cast<std::uintptr_t>(p);
-    return reinterpret_cast<char*>((v + align - 1) & ~(std::uintptr_t(align) - 1));
+TChunkTable& Table() {
+    static TChunkTable* table = new TChunkTable(); // outlives every static document
+    return *table;
 }
 
 } // namespace
 
-TJSONarena::TChunk* TJSONarena::MapChunk() {
-    // Map twice the size and keep the aligned middle, so that Of() can mask an address.
-    const std::size_t span = 2 * kChunkSize;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        throw std::bad_alloc();
-    }
-    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t start = (begin + kChunkSize - 1) & ~(std::uintptr_t(kChunkSize) - 1);
-    if (start > begin) {
-        munmap(raw, start - begin);
-    }
-    const std::uintptr_t tail = begin + span - (start + kChunkSize);
-    if (tail > 0) {
-        munmap(reinterpret_cast<void*>(start + kChunkSize), tail);
-    }
-    return reinterpret_cast<TChunk*>(start);
-}
-
 TJSONarena* TJSONarena::Create() {
-    TChunk* chunk = MapChunk();
-    char* base = reinterpret_cast<char*>(chunk);
-    char* place = AlignUp(base + sizeof(TChunk), alignof(TJSONarena));
-    auto* arena = ::new (place) TJSONarena();
-    chunk->Owner = arena;
-    chunk->Next = nullptr;
-    arena->FChunks = chunk;
-    arena->FCur = place + sizeof(TJSONarena);
-    arena->FEnd = base + kChunkSize;
-    arena->FReserved = kChunkSize;
-    return arena;
+    return new TJSONarena();
 }
 
 void TJSONarena::Destroy(TJSONarena* arena) noexcept {
@@ -75,47 +51,64 @@ void TJSONarena::Destroy(TJSONarena* arena) noexcept {
         std::free(big);
         big = next;
     }
-    TChunk* chunk = arena->FChunks;
-    arena->~TJSONarena();
-    // The arena itself sits in the first chunk, which is the last in the list.
-    while (chunk) {
+    if (arena->FChunks) {
+        TChunkTable& table = Table();
+        const std::lock_guard<std::mutex> guard(table.Lock);
+        for (TChunk* chunk = arena->FChunks; chunk; chunk = chunk->Next) {
+            table.Chunks.erase(reinterpret_cast<std::uintptr_t>(chunk));
+        }
+    }
+    for (TChunk* chunk = arena->FChunks; chunk;) {
         TChunk* next = chunk->Next;
-        munmap(chunk, kChunkSize);
+        std::free(chunk);
         chunk = next;
     }
+    delete arena;
 }
 
 TJSONarena* TJSONarena::Of(const void* value) noexcept {
-    const auto v = reinterpret_cast<std::uintptr_t>(value);
-    return reinterpret_cast<const TChunk*>(v & ~(std::uintptr_t(kChunkSize) - 1))->Owner;
-}
-
-void* TJSONarena::Allocate(std::size_t size, std::size_t align) {
-    char* p = AlignUp(FCur, align);
-    if (size < kBigBlock && p <= FEnd && size <= static_cast<std::size_t>(FEnd - p)) {
-        FCur = p + size;
-        FLast = p;
-        return p;
+    const auto address = reinterpret_cast<std::uintptr_t>(value);
+    TChunkTable& table = Table();
+    const std::lock_guard<std::mutex> guard(table.Lock);
+    auto it = table.Chunks.upper_bound(address);
+    if (it == table.Chunks.begin()) {
+        return nullptr;
     }
-    return AllocateSlow(size, align);
+    --it;
+    return address < it->second.first ? it->second.second : nullptr;
 }
 
 void* TJSONarena::AllocateSlow(std::size_t size, std::size_t align) {
-    if (size >= kBigBlock || align > kMaxAlign) {
+    if (size >= kBigBlock || align > alignof(TChunk)) {
         return AllocateBig(size);
     }
-    TChunk* chunk = MapChunk();
-    chunk->Owner = this;
-    // Keep the arena's own chunk last, so Destroy can unmap it after everything else.
+    std::size_t chunkSize = FNextChunk;
+    while (chunkSize < sizeof(TChunk) + align + size) {
+        chunkSize *= 2;
+    }
+    auto* chunk = static_cast<TChunk*>(std::malloc(chunkSize));
+    if (!chunk) {
+        throw std::bad_alloc();
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(chunk);
+    try {
+        TChunkTable& table = Table();
+        const std::lock_guard<std::mutex> guard(table.Lock);
+        table.Chunks.emplace(start, std::make_pair(start + chunkSize, this));
+    } catch (...) {
+        std::free(chunk);
+        throw;
+    }
     chunk->Next = FChunks;
+    chunk->Size = chunkSize;
     FChunks = chunk;
-    FReserved += kChunkSize;
-    char* base = reinterpret_cast<char*>(chunk);
-    char* p = AlignUp(base + sizeof(TChunk), align);
-    FCur = p + size;
-    FEnd = base + kChunkSize;
-    FLast = p;
-    return p;
+    FReserved += chunkSize;
+    if (FNextChunk < kMaxChunk) {
+        FNextChunk *= 2;
+    }
+    FCur = reinterpret_cast<char*>(chunk + 1);
+    FEnd = reinterpret_cast<char*>(chunk) + chunkSize;
+    return Allocate(size, align);
 }
 
 void* TJSONarena::AllocateBig(std::size_t size) {

@@ -10,14 +10,16 @@ class TJSONbase;
 // text comes from here, and the input text the document refers to is kept here too. Freeing
 // the document's root releases it all in one step; no value is destroyed one by one.
 //
-// Small blocks come from chunks of kChunkSize bytes that start at a multiple of kChunkSize, so
-// Of() finds the arena of any value from its address alone. Blocks of kBigBlock bytes and more
-// are separate allocations. Nothing is freed before the arena goes, except that the most recent
-// small block can shrink or grow in place.
+// Small blocks come from chunks that grow from kFirstChunk to kMaxChunk bytes; blocks of
+// kBigBlock bytes and more are separate allocations. Nothing is freed before the arena goes,
+// except that the most recent small block can shrink or grow in place. Values live in chunks
+// only, and Of() finds the arena of a value from its address (through a process-wide table of
+// chunks, so it is meant for the rare paths: changing or freeing parsed values).
 class TJSONarena {
 public:
-    static constexpr std::size_t kChunkSize = std::size_t(1) << 20;
-    static constexpr std::size_t kBigBlock = kChunkSize / 8;
+    static constexpr std::size_t kFirstChunk = std::size_t(16) << 10;
+    static constexpr std::size_t kMaxChunk = std::size_t(1) << 20;
+    static constexpr std::size_t kBigBlock = std::size_t(32) << 10;
 
     static TJSONarena* Create();
     // Releases the heap values that were added to the document, then all memory.
@@ -25,7 +27,15 @@ public:
     // The arena of a value it made.
     static TJSONarena* Of(const void* value) noexcept;
 
-    void* Allocate(std::size_t size, std::size_t align);
+    void* Allocate(std::size_t size, std::size_t align) {
+        const std::size_t pad = (0 - reinterpret_cast<std::uintptr_t>(FCur)) & (align - 1);
+        if (size < kBigBlock && pad + size <= static_cast<std::size_t>(FEnd - FCur)) {
+            FLast = FCur + pad;
+            FCur = FLast + size;
+            return FLast;
+        }
+        return AllocateSlow(size, align);
+    }
     char* AllocateText(std::size_t size) { return static_cast<char*>(Allocate(size, 1)); }
     // `oldSize` must be the size the block was allocated (or last reallocated) with.
     void* Reallocate(void* block, std::size_t oldSize, std::size_t newSize, std::size_t align);
@@ -54,13 +64,13 @@ private:
     ~TJSONarena() = default;
     void* AllocateSlow(std::size_t size, std::size_t align);
     void* AllocateBig(std::size_t size);
-    static TChunk* MapChunk();
 
     char* FCur = nullptr;
     char* FEnd = nullptr;
     char* FLast = nullptr; // start of the most recent small block
     TChunk* FChunks = nullptr;
     TBig* FBigs = nullptr;
+    std::size_t FNextChunk = kFirstChunk;
     TJSONbase* FRoot = nullptr;
     bool FHasHeapValues = false;
     std::size_t FReserved = 0;

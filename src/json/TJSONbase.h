@@ -64,7 +64,7 @@ protected:
     enum TFlag : std::uint8_t {
         fArena = 1,    // lives in a document's arena
         fOwnsText = 2, // text or name is a heap copy of its own
-        fExtended = 4, // number beyond the range of double
+        fText = 4,     // number holds its parsed text instead of a double
         fIndexed = 8,  // object keeps its name index
         fMember = 16,  // TJSONobjectmethod
     };

@@ -9,7 +9,8 @@
 // Common base of arrays and objects: an ordered list of owned children (`FItems`).
 //
 // Positions run 0..count-1; a position outside that range gives nil, empty text, -1 or does
-// nothing. A child slot may hold nil. Items() reads the children without virtual calls.
+// nothing. A child slot may hold nil. Items() reads the children without virtual calls (an
+// object's children are its TJSONobjectmethod members).
 // Adding takes ownership only when the child is accepted (Add gives its position, SetChild
 // true); a refused child stays the caller's. A container refuses a value that belongs to
 // another document (a parsed value), and an object refuses anything but a TJSONobjectmethod.

@@ -6,9 +6,10 @@
 
 // A JSON number. Starts at 0.
 //
-// The value is kept as a double; GetValue hands it out as one. A parsed number also keeps its
-// original text (Text(), the bytes as written, a leading "+" included), so a writer can give
-// back digits a double cannot hold (64-bit identifiers, long fractions).
+// A parsed number keeps its original text (Text(), the bytes as written, a leading "+"
+// included) and nothing else: Value() converts that text to the nearest double each time it is
+// asked, so a writer can still give back digits a double cannot hold (64-bit identifiers, long
+// fractions). A number made or set through the API holds a double and no text.
 // Range: a number beyond double but inside the range of long double (1e400) parses; its double
 // is +-infinity (or 0 for tiny ones such as 1e-400), IsExtended() is true and ExtendedValue()
 // gives the long double. A number beyond long double (1e99999) fails the whole parse; one
@@ -26,22 +27,28 @@ public:
     static constexpr TJSONValueKind ClassSelfType() noexcept { return jsNumber; }
     static constexpr std::string_view ClassSelfTypeName() noexcept { return "jsNumber"; }
 
-    double Value() const noexcept { return FNumberValue; }
+    double Value() const noexcept { return HasText() ? TextValue(Text()) : FNumberValue; }
     // The number as written in the parsed text; empty for a number made or set through the API.
-    std::string_view Text() const noexcept { return {FText, FAux}; }
-    bool IsExtended() const noexcept { return (FFlags & fExtended) != 0; }
+    std::string_view Text() const noexcept {
+        return HasText() ? std::string_view(FText, FAux) : std::string_view();
+    }
+    bool IsExtended() const noexcept;
     // The value read from the text at long double precision when there is a text; else Value().
     long double ExtendedValue() const noexcept;
 
+    // The double of a number text of the JSON grammar (as Value() reads it).
+    static double TextValue(std::string_view text) noexcept;
+
 private:
     friend class TJSONparser;
-    TJSONnumber(TArenaTag, double value, const char* text, std::uint32_t size,
-                bool extended) noexcept
-        : TJSONbase(jsNumber, fArena | (extended ? fExtended : 0)), FNumberValue(value),
-          FText(text) {
+    TJSONnumber(TArenaTag, const char* text, std::uint32_t size) noexcept
+        : TJSONbase(jsNumber, fArena | fText), FText(text) {
         FAux = size;
     }
+    bool HasText() const noexcept { return (FFlags & fText) != 0; }
 
-    double FNumberValue = 0;
-    const char* FText = nullptr;
+    union {
+        double FNumberValue = 0;
+        const char* FText; // when fText is set
+    };
 };

@@ -7,7 +7,10 @@ namespace {
 // Names of the index's nodes: the member at the node's key.
 struct TMemberNames {
     const TJSONobject* Object;
-    std::string_view operator()(std::int32_t key) const noexcept { return Object->GetNameOf(key); }
+    std::string_view operator()(std::int32_t key) const noexcept {
+        const TJSONobjectmethod* member = Object->Member(key);
+        return member ? member->MemberName() : std::string_view();
+    }
 };
 
 } // namespace
@@ -18,17 +21,9 @@ TJSONobject::TJSONobject(bool indexed) noexcept : TJSONcustomlist(jsObject) {
     }
 }
 
-TJSONobject::TJSONobject(TArenaTag tag, TJSONarena* arena, TJSONbase** items,
-                         std::uint32_t count) noexcept
-    : TJSONcustomlist(jsObject, tag, items, count), FNameIndex(arena) {
+TJSONobject::TJSONobject(TArenaTag tag, TJSONbase** members, std::uint32_t count) noexcept
+    : TJSONcustomlist(jsObject, tag, members, count), FNameIndex(true) {
     FFlags |= fIndexed;
-}
-
-TJSONbase* TJSONobject::GetField(const TJSONvariant& key) {
-    if (key.IsText()) {
-        return OldGetField(key.AsText());
-    }
-    return TJSONcustomlist::GetField(key);
 }
 
 bool TJSONobject::SetChild(std::int32_t position, TJSONbase* value) {
@@ -43,6 +38,13 @@ bool TJSONobject::SetChild(std::int32_t position, TJSONbase* value) {
     }
     RebuildIndex();
     return true;
+}
+
+TJSONbase* TJSONobject::GetField(const TJSONvariant& key) {
+    if (key.IsText()) {
+        return OldGetField(key.AsText());
+    }
+    return TJSONcustomlist::GetField(key);
 }
 
 TJSONbase* TJSONobject::ForEachElement(std::int32_t position, std::string& name) const {
@@ -90,17 +92,19 @@ bool TJSONobject::getBoolean(std::int32_t position) const {
 }
 
 TJSONbase* TJSONobject::GetFieldByIndex(std::int32_t position) const noexcept {
-    if (position < 0 || position >= Count() || !FItems[position]) {
+    if (position < 0 || position >= Count()) {
         return nullptr;
     }
-    return Member(position)->MemberValue();
+    const TJSONobjectmethod* member = Member(position);
+    return member ? member->MemberValue() : nullptr;
 }
 
 std::string_view TJSONobject::GetNameOf(std::int32_t position) const noexcept {
-    if (position < 0 || position >= Count() || !FItems[position]) {
+    if (position < 0 || position >= Count()) {
         return {};
     }
-    return Member(position)->MemberName();
+    const TJSONobjectmethod* member = Member(position);
+    return member ? member->MemberName() : std::string_view();
 }
 
 std::int32_t TJSONobject::IndexOfName(std::string_view name) const noexcept {
@@ -108,7 +112,8 @@ std::int32_t TJSONobject::IndexOfName(std::string_view name) const noexcept {
         return FNameIndex.IndexOf(name, TMemberNames{this});
     }
     for (std::int32_t i = 0; i < Count(); ++i) {
-        if (FItems[i] && Member(i)->MemberName() == name) {
+        const TJSONobjectmethod* member = Member(i);
+        if (member && member->MemberName() == name) {
             return i;
         }
     }
@@ -126,8 +131,8 @@ void TJSONobject::RebuildIndex() {
     FNameIndex.Clear();
     FNameIndex.Reserve(FAux);
     for (std::int32_t i = 0; i < Count(); ++i) {
-        if (FItems[i]) {
-            FNameIndex.Insert(Member(i)->MemberName(), i, TMemberNames{this});
+        if (const TJSONobjectmethod* member = Member(i)) {
+            FNameIndex.Insert(member->MemberName(), i, TMemberNames{this});
         }
     }
 }

@@ -8,6 +8,8 @@
 #include "json/TJSONcustomlist.h"
 #include "json/TJSONobjectmethod.h"
 
+class TJSONarena;
+
 // A JSON object: its children are TJSONobjectmethod members in text order, and, when indexed,
 // a name index (`FNameIndex`) from name to position. Two members may share a name; lookup by
 // name finds the first of them, with or without the index. Names compare exactly (byte for
@@ -19,6 +21,7 @@ class TJSONobject : public TJSONcustomlist {
 public:
     explicit TJSONobject(bool indexed = true) noexcept;
 
+    bool SetChild(std::int32_t position, TJSONbase* value) override; // members or nil only
     // A text key selects the member of that name and gives its value (nil when there is none);
     // any other key as TJSONcustomlist::GetField (a number gives the member record itself).
     TJSONbase* GetField(const TJSONvariant& key) override;
@@ -27,7 +30,6 @@ public:
     static constexpr TJSONValueKind ClassSelfType() noexcept { return jsObject; }
     static constexpr std::string_view ClassSelfTypeName() noexcept { return "jsObject"; }
 
-    bool SetChild(std::int32_t position, TJSONbase* value) override; // members or nil only
     // name = the member's name, value = GetFieldByIndex(position).
     TJSONbase* ForEachElement(std::int32_t position, std::string& name) const override;
     std::int32_t Add(TJSONbase* value) override; // members only; -1 for anything else
@@ -50,14 +52,14 @@ public:
 
     bool Indexed() const noexcept { return (FFlags & fIndexed) != 0; }
     const TBalTree& NameIndex() const noexcept { return FNameIndex; }
-    // The member at `position` (no range check), for loops over Count().
+    // The member at `position` (no range check; nil only where SetChild put nil).
     TJSONobjectmethod* Member(std::int32_t position) const noexcept {
         return static_cast<TJSONobjectmethod*>(FItems[position]);
     }
 
 private:
     friend class TJSONparser;
-    TJSONobject(TArenaTag tag, TJSONarena* arena, TJSONbase** items, std::uint32_t count) noexcept;
+    TJSONobject(TArenaTag tag, TJSONbase** members, std::uint32_t count) noexcept;
 
     void RebuildIndex();
 

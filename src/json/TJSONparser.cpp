@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "json/TJSON.h"
 #include "json/TJSONarena.h"
@@ -20,62 +21,22 @@ namespace {
 constexpr std::size_t kMaxCount =
     static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
 
+// Decimal exponents at which a number may no longer fit a long double (its largest is about
+// 1.19e4932); below it only the cheap check runs.
+constexpr long long kLongDoubleDigits = 4931;
+
 inline bool IsDigit(char c) noexcept {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// True when one of the eight bytes is a double quote, a backslash or has its top bit set.
-inline bool HasSpecialByte(std::uint64_t word) noexcept {
+// Flags, in the top bit of each byte, the bytes that are a double quote or a backslash. The
+// lowest flag is exact (higher ones may be false alarms).
+inline std::uint64_t QuoteOrBackslash(std::uint64_t word) noexcept {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
     const std::uint64_t quote = word ^ (ones * '"');
     const std::uint64_t slash = word ^ (ones * '\\');
-    return (((quote - ones) & ~quote) | ((slash - ones) & ~slash) | word) & highs;
-}
-
-// The decimal exponent of the leading digit of a number that long double cannot hold: below
-// zero it underflowed, else it overflowed. `p` is after the sign.
-bool IsUnderflow(const char* p, const char* end) {
-    long long lead = 0; // exponent of the first non-zero digit relative to the decimal point
-    bool found = false;
-    const char* q = p;
-    for (; q < end && IsDigit(*q); ++q) {
-        if (!found && *q != '0') {
-            found = true;
-            lead = q - p;
-        }
-    }
-    const long long intDigits = q - p;
-    if (found) {
-        lead = intDigits - lead - 1;
-    }
-    if (q < end && *q == '.') {
-        ++q;
-        for (const char* f = q; q < end && IsDigit(*q); ++q) {
-            if (!found && *q != '0') {
-                found = true;
-                lead = -(q - f) - 1;
-            }
-        }
-    }
-    long long exponent = 0;
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        ++q;
-        bool negative = false;
-        if (q < end && (*q == '+' || *q == '-')) {
-            negative = *q == '-';
-            ++q;
-        }
-        for (; q < end && IsDigit(*q); ++q) {
-            if (exponent < 1000000000000LL) {
-                exponent = exponent * 10 + (*q - '0');
-            }
-        }
-        if (negative) {
-            exponent = -exponent;
-        }
-    }
-    return lead + exponent < 0;
+    return (((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
 }
 
 } // namespace
@@ -94,8 +55,11 @@ TJSONbase* TJSONparser::Parse(const char* begin, const char* end, TJSONarena* ar
 }
 
 const char* TJSONparser::Keep(const char* text, std::size_t size) {
-    if (FBorrow || size == 0) {
-        return size == 0 ? nullptr : text;
+    if (size == 0) {
+        return nullptr;
+    }
+    if (FBorrow) {
+        return text;
     }
     char* copy = FArena->AllocateText(size);
     std::memcpy(copy, text, size);
@@ -107,14 +71,19 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
     const char* raw = FPos + 1;
     const char* p = raw;
     bool escaped = false;
-    bool ascii = true;
+    std::uint64_t high = 0; // top bits of every byte passed over
     for (;;) {
         while (FEnd - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, 8);
-            if (HasSpecialByte(word)) {
+            const std::uint64_t special = QuoteOrBackslash(word);
+            if (special) {
+                const unsigned skip = static_cast<unsigned>(__builtin_ctzll(special)) >> 3;
+                high |= word & ((std::uint64_t(1) << (8 * skip)) - 1);
+                p += skip;
                 break;
             }
+            high |= word;
             p += 8;
         }
         if (p == FEnd) {
@@ -130,11 +99,10 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
                 return false;
             }
             escaped = true;
+            high |= static_cast<unsigned char>(p[1]);
             p += 2;
         } else {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                ascii = false;
-            }
+            high |= static_cast<unsigned char>(c);
             ++p;
         }
     }
@@ -143,56 +111,59 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
         return false;
     }
     FPos = p + 1;
+    const bool ascii = (high & 0x8080808080808080ull) == 0;
     if (!escaped && (ascii || TJSONtext::IsShortestUTF8(raw, rawSize))) {
         text = Keep(raw, rawSize);
         size = static_cast<std::uint32_t>(rawSize);
         return true;
     }
-    std::string_view bytes(raw, rawSize);
-    if (escaped) {
-        if (!TJSONtext::EscapeStep(bytes, FScratch)) {
-            return false; // bad digits in a \u escape fail the whole document
-        }
-        bytes = FScratch;
-    }
-    if (bytes.empty()) {
-        text = nullptr;
-        size = 0;
+    text = nullptr;
+    size = 0;
+    if (rawSize == 0) {
         return true;
     }
-    char* out = FArena->AllocateText(bytes.size());
-    std::ptrdiff_t decoded = TJSONtext::Decode(bytes, out);
-    if (decoded < 0) {
-        decoded = 0; // not valid UTF-8: the string is empty, the document still parses
+    char* out = FArena->AllocateText(rawSize);
+    std::ptrdiff_t length;
+    if (escaped) {
+        length = TJSONtext::EscapeInto(std::string_view(raw, rawSize), out);
+        if (length < 0) {
+            FArena->Shrink(out, rawSize, 0);
+            return false; // bad digits in a \u escape fail the whole document
+        }
+        // Mostly the escaped bytes are valid UTF-8 already and stay as they are.
+        if (!TJSONtext::IsShortestUTF8(out, static_cast<std::size_t>(length))) {
+            length =
+                TJSONtext::Decode(std::string_view(out, static_cast<std::size_t>(length)), out);
+        }
+    } else {
+        length = TJSONtext::Decode(std::string_view(raw, rawSize), out);
     }
-    FArena->Shrink(out, bytes.size(), static_cast<std::size_t>(decoded));
-    text = decoded == 0 ? nullptr : out;
-    size = static_cast<std::uint32_t>(decoded);
+    // Bytes that are not valid UTF-8 make the string empty; the document still parses.
+    const std::size_t kept = length > 0 ? static_cast<std::size_t>(length) : 0;
+    FArena->Shrink(out, rawSize, kept);
+    if (kept) {
+        text = out;
+        size = static_cast<std::uint32_t>(kept);
+    }
     return true;
 }
 
 TJSONbase* TJSONparser::ReadNumber() {
     const char* start = FPos;
     const char* p = FPos;
-    bool negative = false;
     if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-        if (p == FEnd) {
+        if (++p == FEnd) {
             return nullptr;
         }
     }
     const char* digits = p;
-    std::uint64_t mantissa = 0;
     while (p < FEnd && IsDigit(*p)) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
         ++p;
     }
-    const std::size_t intDigits = static_cast<std::size_t>(p - digits);
+    const long long intDigits = p - digits;
     if (intDigits == 0) {
         return nullptr;
     }
-    bool simple = intDigits <= 19;
     if (p < FEnd && *p == '.') {
         const char* fraction = ++p;
         while (p < FEnd && IsDigit(*p)) {
@@ -201,58 +172,53 @@ TJSONbase* TJSONparser::ReadNumber() {
         if (p == fraction) {
             return nullptr;
         }
-        simple = false;
     }
+    long long exponent = 0;
     if (p < FEnd && (*p == 'e' || *p == 'E')) {
         ++p;
+        bool negative = false;
         if (p < FEnd && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
             ++p;
         }
-        const char* exponent = p;
+        const char* exponentDigits = p;
         while (p < FEnd && IsDigit(*p)) {
+            if (exponent < 1000000000LL) {
+                exponent = exponent * 10 + (*p - '0');
+            }
             ++p;
         }
-        if (p == exponent) {
+        if (p == exponentDigits) {
             return nullptr;
         }
-        simple = false;
-    }
-    double value;
-    bool extended = false;
-    if (simple) {
-        // Up to 19 digits fit 64 bits, and the conversion to double rounds correctly.
-        value = static_cast<double>(mantissa);
         if (negative) {
-            value = -value;
+            exponent = -exponent;
         }
-    } else {
+    }
+    // The value is read from the text when it is asked for; here only its range is checked.
+    // intDigits - 1 + exponent bounds the decimal exponent of the leading digit from above.
+    if (intDigits + exponent > kLongDoubleDigits) {
         const char* from = *start == '+' ? start + 1 : start;
-        const auto result = std::from_chars(from, p, value);
+        long double wide = 0;
+        const auto result = std::from_chars(from, p, wide);
         if (result.ec == std::errc::result_out_of_range) {
-            long double wide = 0;
-            const auto wideResult = std::from_chars(from, p, wide);
-            if (wideResult.ec == std::errc()) {
-                value = static_cast<double>(wide);
-                extended = true;
-            } else if (IsUnderflow(digits, p)) {
-                value = negative ? -0.0 : 0.0;
-            } else {
-                return nullptr; // beyond long double: a conversion error fails the document
-            }
-        } else if (result.ec != std::errc() || result.ptr != p) {
+            // Out of range, and not by underflow, since the bound said it is large.
             return nullptr;
         }
     }
     const std::size_t size = static_cast<std::size_t>(p - start);
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        return nullptr;
+    }
     FPos = p;
-    return Make<TJSONnumber>(TJSONbase::TArenaTag{}, value, Keep(start, size),
-                             static_cast<std::uint32_t>(size), extended);
+    return Make<TJSONnumber>(TJSONbase::TArenaTag{}, Keep(start, size),
+                             static_cast<std::uint32_t>(size));
 }
 
 TJSONbase* TJSONparser::CloseList() {
-    const TFrame frame = FFrames.back();
+    const std::size_t first = FFrames.back().ChildStart;
     FFrames.pop_back();
-    const std::size_t count = FChildren.size() - frame.ChildStart;
+    const std::size_t count = FChildren.size() - first;
     if (count > kMaxCount) {
         return nullptr;
     }
@@ -260,37 +226,53 @@ TJSONbase* TJSONparser::CloseList() {
     if (count) {
         items = static_cast<TJSONbase**>(
             FArena->Allocate(count * sizeof(TJSONbase*), alignof(TJSONbase*)));
-        std::memcpy(items, FChildren.data() + frame.ChildStart, count * sizeof(TJSONbase*));
+        std::memcpy(items, FChildren.data() + first, count * sizeof(TJSONbase*));
     }
-    FChildren.resize(frame.ChildStart);
+    FChildren.resize(first);
     return Make<TJSONlist>(TJSONbase::TArenaTag{}, items, static_cast<std::uint32_t>(count));
 }
 
 TJSONbase* TJSONparser::CloseObject() {
-    const TFrame frame = FFrames.back();
+    const std::size_t first = FFrames.back().ChildStart;
     FFrames.pop_back();
-    const std::size_t count = FChildren.size() - frame.ChildStart;
+    const std::size_t count = FMembers.size() - first;
     if (count > kMaxCount) {
         return nullptr;
     }
     TJSONbase** items = nullptr;
     if (count) {
+        // The members go into one block, next to each other, and the slots point at them.
+        auto* members = static_cast<TJSONobjectmethod*>(
+            FArena->Allocate(count * sizeof(TJSONobjectmethod), alignof(TJSONobjectmethod)));
         items = static_cast<TJSONbase**>(
             FArena->Allocate(count * sizeof(TJSONbase*), alignof(TJSONbase*)));
-        std::memcpy(items, FChildren.data() + frame.ChildStart, count * sizeof(TJSONbase*));
+        const TMemberSlot* slot = FMembers.data() + first;
+        for (std::size_t i = 0; i < count; ++i, ++slot) {
+            items[i] = ::new (members + i)
+                TJSONobjectmethod(TJSONbase::TArenaTag{}, slot->Name, slot->NameSize, slot->Value);
+        }
     }
-    FChildren.resize(frame.ChildStart);
     auto* object =
-        Make<TJSONobject>(TJSONbase::TArenaTag{}, FArena, items, static_cast<std::uint32_t>(count));
-    // Inserting in text order keeps the first of equal names, as adding one by one would.
-    object->RebuildIndex();
+        Make<TJSONobject>(TJSONbase::TArenaTag{}, items, static_cast<std::uint32_t>(count));
+    // The index is built as the members would be added one by one, which keeps the first of
+    // equal names; the names are read from the slots, next to each other.
+    if (count) {
+        const TMemberSlot* slots = FMembers.data() + first;
+        const auto nameOf = [slots](std::int32_t key) {
+            return std::string_view(slots[key].Name, slots[key].NameSize);
+        };
+        object->FNameIndex.Reserve(static_cast<std::uint32_t>(count), FArena);
+        for (std::size_t i = 0; i < count; ++i) {
+            object->FNameIndex.Insert(nameOf(static_cast<std::int32_t>(i)),
+                                      static_cast<std::int32_t>(i), nameOf);
+        }
+    }
+    FMembers.resize(first);
     return object;
 }
 
 TJSONbase* TJSONparser::Run() {
     TJSONbase* value = nullptr;
-    const char* name = nullptr;
-    std::uint32_t nameSize = 0;
 
 parse_value:
     SkipSpace();
@@ -332,14 +314,14 @@ parse_value:
         if (FFrames.size() >= TJSON::kMaxDepth) {
             return nullptr;
         }
-        FFrames.push_back(TFrame{FChildren.size(), false, nullptr, 0});
+        FFrames.push_back(TFrame{FChildren.size(), false});
         ++FPos;
         goto next_element;
     case '{':
         if (FFrames.size() >= TJSON::kMaxDepth) {
             return nullptr;
         }
-        FFrames.push_back(TFrame{FChildren.size(), true, nullptr, 0});
+        FFrames.push_back(TFrame{FMembers.size(), true});
         ++FPos;
         goto next_member;
     default:
@@ -358,9 +340,7 @@ have_value:
         return value;
     }
     if (FFrames.back().IsObject) {
-        const TFrame& frame = FFrames.back();
-        FChildren.push_back(
-            Make<TJSONobjectmethod>(TJSONbase::TArenaTag{}, frame.Name, frame.NameSize, value));
+        FMembers.back().Value = value;
         SkipSpace();
         if (FPos < FEnd && *FPos == ',') {
             ++FPos;
@@ -372,7 +352,7 @@ have_value:
     if (FPos < FEnd && *FPos == ',') {
         ++FPos;
     }
-    // fall through to the next element
+    // on to the next element
 
 next_element:
     // An element that does not start here could only have failed where "]" is needed, so a
@@ -404,15 +384,17 @@ next_member:
         }
         goto have_value;
     }
-    if (*FPos != '"' || !ReadString(name, nameSize)) {
-        return nullptr;
+    {
+        TMemberSlot slot{nullptr, 0, nullptr};
+        if (*FPos != '"' || !ReadString(slot.Name, slot.NameSize)) {
+            return nullptr;
+        }
+        SkipSpace();
+        if (FPos == FEnd || *FPos != ':') {
+            return nullptr;
+        }
+        ++FPos;
+        FMembers.push_back(slot);
     }
-    SkipSpace();
-    if (FPos == FEnd || *FPos != ':') {
-        return nullptr;
-    }
-    ++FPos;
-    FFrames.back().Name = name;
-    FFrames.back().NameSize = nameSize;
     goto parse_value;
 }

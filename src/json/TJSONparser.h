@@ -8,8 +8,9 @@ class TJSONarena;
 class TJSONbase;
 
 // The parser behind TJSON: one pass over the bytes with an explicit stack instead of recursion.
-// Children of an open array or object wait on one shared stack and move into an exact-size
-// array of the arena when it closes; an object builds its name index at that moment.
+// Elements of open arrays and members of open objects wait on two shared stacks and move into
+// exact-size arrays of the arena when their container closes; an object builds its name index
+// at that moment.
 class TJSONparser {
 public:
     // Parses [begin, end) into `arena`; nil on rejection. With `borrow` the text lives as long
@@ -19,10 +20,13 @@ public:
 
 private:
     struct TFrame {
-        std::size_t ChildStart;
+        std::size_t ChildStart; // in FChildren, or in FMembers for an object
         bool IsObject;
-        const char* Name; // the member whose value is being read
+    };
+    struct TMemberSlot {
+        const char* Name;
         std::uint32_t NameSize;
+        TJSONbase* Value;
     };
 
     TJSONparser(const char* begin, const char* end, TJSONarena* arena, bool borrow) noexcept
@@ -46,6 +50,6 @@ private:
     TJSONarena* FArena;
     bool FBorrow;
     std::vector<TJSONbase*> FChildren;
+    std::vector<TMemberSlot> FMembers;
     std::vector<TFrame> FFrames;
-    std::string FScratch;
 };

@@ -131,78 +131,74 @@ int TJSONtext::Code2Utf(std::uint32_t code, char* out) noexcept {
     return 0;
 }
 
-bool TJSONtext::EscapeStep(std::string_view raw, std::string& out) {
-    out.clear();
-    const std::size_t first = raw.find('\\');
-    if (first == std::string_view::npos) {
-        out.assign(raw);
-        return true;
-    }
-    out.reserve(raw.size());
-    out.append(raw.data(), first);
-    const std::size_t n = raw.size();
-    std::size_t i = first;
-    while (i < n) {
-        const char c = raw[i];
-        if (c != '\\') {
-            // Copy the whole stretch up to the next backslash at once.
-            const std::size_t next = raw.find('\\', i);
-            const std::size_t stop = next == std::string_view::npos ? n : next;
-            out.append(raw.data() + i, stop - i);
-            i = stop;
-            continue;
-        }
-        if (i + 1 >= n) {
+std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
+    const char* p = raw.data();
+    const char* const end = p + raw.size();
+    char* o = out;
+    while (p < end) {
+        // Copy the whole stretch up to the next backslash at once.
+        const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
+        const char* stop = found ? static_cast<const char*>(found) : end;
+        std::memmove(o, p, static_cast<std::size_t>(stop - p));
+        o += stop - p;
+        p = stop;
+        if (p == end || end - p < 2) {
             break; // a backslash with nothing after it has nothing to escape
         }
-        const char e = raw[i + 1];
-        i += 2;
+        const char e = p[1];
+        p += 2;
         switch (e) {
         case '"':
         case '\\':
         case '/':
         case '\'':
-            out.push_back(e);
+            *o++ = e;
             break;
         case 'b':
-            out.push_back('\b');
+            *o++ = '\b';
             break;
         case 'f':
-            out.push_back('\f');
+            *o++ = '\f';
             break;
         case 'n':
-            out.push_back('\n');
+            *o++ = '\n';
             break;
         case 'r':
-            out.push_back('\r');
+            *o++ = '\r';
             break;
         case 't':
-            out.push_back('\t');
+            *o++ = '\t';
             break;
         case 'u': {
             // Four hexadecimal digits, or what remains of the string when fewer are left.
-            const std::size_t take = n - i < 4 ? n - i : 4;
+            const std::ptrdiff_t take = end - p < 4 ? end - p : 4;
             if (take == 0) {
-                return false;
+                return -1;
             }
             std::uint32_t code = 0;
-            for (std::size_t k = 0; k < take; ++k) {
-                const int d = HexDigit(static_cast<unsigned char>(raw[i + k]));
+            for (std::ptrdiff_t k = 0; k < take; ++k) {
+                const int d = HexDigit(static_cast<unsigned char>(p[k]));
                 if (d < 0) {
-                    return false;
+                    return -1;
                 }
                 code = code * 16 + static_cast<std::uint32_t>(d);
             }
-            i += take;
-            char bytes[4];
-            out.append(bytes, static_cast<std::size_t>(Code2Utf(code, bytes)));
+            p += take;
+            o += Code2Utf(code, o); // at most 3 bytes for the 6 or so it replaces
             break;
         }
         default:
             break; // an escape outside the table drops both bytes
         }
     }
-    return true;
+    return o - out;
+}
+
+bool TJSONtext::EscapeStep(std::string_view raw, std::string& out) {
+    out.resize(raw.size());
+    const std::ptrdiff_t size = EscapeInto(raw, out.data());
+    out.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
+    return size >= 0;
 }
 
 std::ptrdiff_t TJSONtext::Decode(std::string_view bytes, char* out) noexcept {

@@ -17,13 +17,17 @@ public:
     // one byte, below 0x800 two, below 0x10000 three, up to 0x1FFFFF four; 0 above that.
     static int Code2Utf(std::uint32_t code, char* out) noexcept;
 
-    // The escape step over the raw bytes between the quotes, appended to `out` (cleared first).
+    // The escape step over the raw bytes between the quotes, into `out` (cleared first).
     // Gives false when a \u escape has no valid hexadecimal digits (a conversion error).
     static bool EscapeStep(std::string_view raw, std::string& out);
+    // The same into `out` (room for raw.size(): the result is never longer); gives the length,
+    // or -1 for a conversion error.
+    static std::ptrdiff_t EscapeInto(std::string_view raw, char* out) noexcept;
 
     // Decodes `bytes` by the lenient UTF-8 rules into code units and writes them in the stored
-    // form to `out` (room for bytes.size(): the result is never longer). Gives the length, or
-    // -1 when the bytes are invalid by those rules (the string is then empty).
+    // form to `out` (room for bytes.size(): the result is never longer; `out` may be
+    // bytes.data() itself). Gives the length, or -1 when the bytes are invalid by those rules
+    // (the string is then empty).
     static std::ptrdiff_t Decode(std::string_view bytes, char* out) noexcept;
 
     // Escape step and decoding of raw string bytes, as the parser applies them. Gives false for

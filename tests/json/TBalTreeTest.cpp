@@ -31,8 +31,8 @@ struct TNamedTree {
             return "-";
         }
         const TBalNode& n = Tree.Node(node);
-        return "(" + Shape(n.Left) + " " + Names[n.Key] + ":" + std::to_string(n.Level) + " " +
-               Shape(n.Right) + ")";
+        return "(" + Shape(n.Left) + " " + Names[TBalTree::KeyOf(node)] + ":" +
+               std::to_string(n.Level) + " " + Shape(n.Right) + ")";
     }
     std::string Shape() const { return Shape(Tree.RootNode()); }
 };
@@ -45,8 +45,8 @@ TEST(TBalTree, SkewAndSplitShapeTheTree) {
     const TCase cases[] = {
         {{}, "-"},
         {{"a"}, "(- a:1 -)"},
-        {{"a", "b"}, "(- a:1 (- b:1 -))"},            // a right link on one level is allowed
-        {{"b", "a"}, "(- a:1 (- b:1 -))"},            // a left one is skewed away
+        {{"a", "b"}, "(- a:1 (- b:1 -))"},              // a right link on one level is allowed
+        {{"b", "a"}, "(- a:1 (- b:1 -))"},              // a left one is skewed away
         {{"a", "b", "c"}, "((- a:1 -) b:2 (- c:1 -))"}, // two right links are split
         {{"c", "b", "a"}, "((- a:1 -) b:2 (- c:1 -))"}, // skew, then split
         {{"a", "b", "c", "d", "e"}, "((- a:1 -) b:2 ((- c:1 -) d:2 (- e:1 -)))"},

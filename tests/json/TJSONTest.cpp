@@ -144,7 +144,7 @@ TEST(TJSONgrammar, Strings) {
         {R"(["a\/b\'c\"d\\e"])", R"(["a/b'c\x22d\x5Ce"])"},
         {R"(["\b\f\r\t"])", R"(["\x08\x0C\x0D\x09"])"},
         {R"(["\uD83D\uDE00"])", R"(["\xF0\x9F\x98\x80"])"},
-        {R"(["\uD800"])", R"(["\xED\xA0\x80"])"},         // a lone surrogate keeps its form
+        {R"(["\uD800"])", R"(["\xED\xA0\x80"])"}, // a lone surrogate keeps its form
         {R"(["\uDE00\uD83D"])", R"(["\xED\xB8\x80\xED\xA0\xBD"])"}, // no pair the wrong way
         {R"(["\u00e9"])", R"(["\xC3\xA9"])"},
         {R"(["\u0000"])", R"(["\x00"])"},
@@ -159,7 +159,7 @@ TEST(TJSONgrammar, Strings) {
         {"[\"\xED\xA0\xBD\xED\xB8\x80\"]", R"(["\xF0\x9F\x98\x80"])"}, // raw surrogate pair
         {"[\"\xC0\x80\"]", R"(["\x00"])"}, // two-byte form of 0, read by the bit pattern
         {"[\"\x80\x80\"]", R"(["\x00"])"},
-        {"[\"\xE2\x82\"]", R"([""])"},     // cut off
+        {"[\"\xE2\x82\"]", R"([""])"}, // cut off
         {"[\"\xE2\x82\xACz\"]", R"(["\xE2\x82\xACz"])"},
         {"[\"\xF4\x90\x80\x80\"]", R"([""])"}, // above U+10FFFF
         {"[\"\xF5\x80\x80\x80\"]", R"([""])"},
@@ -172,7 +172,7 @@ TEST(TJSONgrammar, Strings) {
         {R"("\"")", R"("\x22")"},
         {R"(["a\\"])", R"(["a\x5C"])"},
         {"[\"tab\there\"]", R"(["tab\x09here"])"}, // raw control bytes stay
-        {"{\"\xE9\":1}", R"({"":1})"},            // an invalid name is empty too
+        {"{\"\xE9\":1}", R"({"":1})"},             // an invalid name is empty too
         {R"({"\u0061":1})", R"({"a":1})"},
         {"[\"" + std::string(40, 'x') + "\\n" + std::string(40, 'y') + "\"]",
          "[\"" + std::string(40, 'x') + "\\x0A" + std::string(40, 'y') + "\"]"},

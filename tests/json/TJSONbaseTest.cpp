@@ -16,8 +16,7 @@
 
 namespace {
 
-template <class T>
-void ExpectTypeCode(TJSONValueKind code, std::string_view name) {
+template <class T> void ExpectTypeCode(TJSONValueKind code, std::string_view name) {
     SCOPED_TRACE(name);
     const std::unique_ptr<TJSONbase> value(new T());
     EXPECT_EQ(value->SelfType(), code);
@@ -97,11 +96,11 @@ TEST(TJSONbase, ValuesStayCompact) {
     EXPECT_LE(sizeof(TJSONbase), 16u);
     EXPECT_LE(sizeof(TJSONboolean), 16u);
     EXPECT_LE(sizeof(TJSONstring), 24u);
-    EXPECT_LE(sizeof(TJSONnumber), 32u);
+    EXPECT_LE(sizeof(TJSONnumber), 24u);
     EXPECT_LE(sizeof(TJSONobjectmethod), 32u);
     EXPECT_LE(sizeof(TJSONlist), 32u);
-    EXPECT_LE(sizeof(TJSONobject), 64u);
-    EXPECT_LE(sizeof(TBalNode), 16u);
+    EXPECT_LE(sizeof(TJSONobject), 56u);
+    EXPECT_LE(sizeof(TBalNode), 12u);
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 
 namespace {
 
-TJSONobject* AsObject(const TJSONroot& root) { return static_cast<TJSONobject*>(root.get()); }
+TJSONobject* AsObject(const TJSONroot& root) {
+    return static_cast<TJSONobject*>(root.get());
+}
 
 TEST(TJSONobject, EmptyContainers) {
     for (const char* text : {"[]", "{}"}) {

@@ -76,7 +76,7 @@ TEST(TJSONtext, DecodeGivesTheStoredFormOrFails) {
         {"\xF0\x9F\x98\x80", 4, "\xF0\x9F\x98\x80"},
         {"\xED\xA0\xBD\xED\xB8\x80", 4, "\xF0\x9F\x98\x80"},
         {"\xED\xA0\xBDx", 4, "\xED\xA0\xBDx"},
-        {"\xE0\x81\x81", 1, "A"},      // over-long forms are read by their bits
+        {"\xE0\x81\x81", 1, "A"}, // over-long forms are read by their bits
         {"\xF0\x80\x81\x81", 1, "A"},
         {"\xC3", -1, ""},
         {"\xC3\x41", -1, ""},
@@ -111,9 +111,12 @@ TEST(TJSONtext, ShortestFormCheck) {
 
 TEST(TJSONtext, Utf16ConversionsAreExact) {
     const std::u16string samples[] = {
-        u"", u"plain", u"\u00e9\u20ac", std::u16string{0xD83D, 0xDE00},
-        std::u16string{0xD800},               // lone high surrogate
-        std::u16string{0xDC00, 0xD800},       // low before high: no pair
+        u"",
+        u"plain",
+        u"\u00e9\u20ac",
+        std::u16string{0xD83D, 0xDE00},
+        std::u16string{0xD800},                 // lone high surrogate
+        std::u16string{0xDC00, 0xD800},         // low before high: no pair
         std::u16string{0xD83D, 0xD83D, 0xDE00}, // a lone high, then a pair
         std::u16string{0x0000, 0xFFFF},
     };
