@@ -1,0 +1,327 @@
+#include "tree/TValueText.h"
+
+#include "json/TJSONbase.h"
+#include "json/TJSONboolean.h"
+#include "json/TJSONnumber.h"
+#include "json/TJSONstring.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kDigits = 15;
+
+// Writes the number 0.d1..dn x 10^e (n >= 1, d1 and dn not zero) in the fixed or scientific
+// form of the value-text rule.
+std::size_t Layout(bool negative, const char* digits, int n, int e, char* out) noexcept {
+    char* p = out;
+    if (negative) {
+        *p++ = '-';
+    }
+    if (e >= -3 && e <= 0) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = 0; i < -e; ++i) {
+            *p++ = '0';
+        }
+        std::memcpy(p, digits, static_cast<std::size_t>(n));
+        p += n;
+    } else if (e > 0 && e <= kDigits) {
+        if (n <= e) {
+            std::memcpy(p, digits, static_cast<std::size_t>(n));
+            p += n;
+            for (int i = n; i < e; ++i) {
+                *p++ = '0';
+            }
+        } else {
+            std::memcpy(p, digits, static_cast<std::size_t>(e));
+            p += e;
+            *p++ = '.';
+            std::memcpy(p, digits + e, static_cast<std::size_t>(n - e));
+            p += n - e;
+        }
+    } else {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, static_cast<std::size_t>(n - 1));
+            p += n - 1;
+        }
+        *p++ = 'E';
+        int x = e - 1;
+        if (x < 0) {
+            *p++ = '-';
+            x = -x;
+        }
+        p = std::to_chars(p, p + 8, x).ptr;
+    }
+    return static_cast<std::size_t>(p - out);
+}
+
+// The digits of a conversion's exponent.
+int Exponent(const char* p, const char* end) noexcept {
+    int x = 0;
+    for (; p < end; ++p) {
+        x = x * 10 + (*p - '0');
+    }
+    return x;
+}
+
+// Rounds through the library's exact scientific conversion, then lays the digits out again.
+template <typename TFloat> std::size_t Format(TFloat value, char* out) noexcept {
+    if (value == 0) {
+        out[0] = '0';
+        return 1;
+    }
+    if (!std::isfinite(value)) {
+        const std::string_view text = std::isnan(value) ? "NAN" : value < 0 ? "-INF" : "INF";
+        std::memcpy(out, text.data(), text.size());
+        return text.size();
+    }
+    // d.dddddddddddddde[+-]x: at most 1 + 1 + 1 + 14 + 2 + 5 bytes.
+    char sci[40];
+    const auto result =
+        std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific, kDigits - 1);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    char digits[kDigits];
+    int n = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') {
+            digits[n++] = *p;
+        }
+    }
+    ++p; // 'e'
+    int exponent = 0;
+    const bool negativeExponent = *p == '-';
+    ++p; // the sign is always written
+    exponent = Exponent(p, result.ptr);
+    if (negativeExponent) {
+        exponent = -exponent;
+    }
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
+    }
+    return Layout(negative, digits, n, exponent + 1, out);
+}
+
+// The significant digits of a number's text: when there are at most 15 and the value is a
+// normal double, the double holds exactly that decimal to 15 digits, so the text can be laid
+// out from the digits without converting the double at all. Gives false when that does not
+// hold.
+bool LayoutFromText(std::string_view text, double value, char* out, std::size_t& size) noexcept {
+    if (!(std::fpclassify(value) == FP_NORMAL)) {
+        return false;
+    }
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    char digits[kDigits];
+    int n = 0;            // significant digits kept, trailing zeros included
+    int significant = 0;  // digits up to the last non-zero one
+    std::int64_t e = 0;   // position of the decimal point after the first significant digit
+    bool started = false; // a non-zero digit has been seen
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (*p != '0') {
+            started = true;
+        }
+        if (started) {
+            ++e;
+            if (n == kDigits) {
+                if (*p != '0') {
+                    return false;
+                }
+            } else {
+                digits[n++] = *p;
+                if (*p != '0') {
+                    significant = n;
+                }
+            }
+        }
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (!started) {
+                if (*p == '0') {
+                    --e;
+                    continue;
+                }
+                started = true;
+            }
+            if (n == kDigits) {
+                if (*p != '0') {
+                    return false;
+                }
+            } else {
+                digits[n++] = *p;
+                if (*p != '0') {
+                    significant = n;
+                }
+            }
+        }
+    }
+    if (!started) {
+        return false; // a zero that is not a normal number cannot get here; stay safe
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        std::int64_t x = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (x < 100000) {
+                x = x * 10 + (*p - '0');
+            }
+        }
+        e += negativeExponent ? -x : x;
+    }
+    if (p != end) {
+        return false;
+    }
+    size = Layout(negative, digits, significant, static_cast<int>(e), out);
+    return true;
+}
+
+// The number text of a normal double from its shortest round-trip digits. Up to 15 of them:
+// the 15-digit text is those digits and gives the double back. More: no 15-digit text gives
+// it back, and rounding the shortest digits to 15 equals rounding the exact value, because a
+// rounding boundary between the two would itself be a shorter (or closer) round-trip text;
+// only a shortest text that ends exactly on a boundary needs the exact conversion.
+std::size_t FromShortest(double value, char* out, bool& exact) noexcept {
+    char sci[40];
+    const auto result = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
+    const char* p = sci;
+    const bool negative = *p == '-';
+    if (negative) {
+        ++p;
+    }
+    char digits[20];
+    int n = 0;
+    for (; *p != 'e'; ++p) {
+        if (*p != '.') {
+            digits[n++] = *p;
+        }
+    }
+    ++p;
+    const bool negativeExponent = *p == '-';
+    const int exponent = Exponent(p + 1, result.ptr);
+    int e = (negativeExponent ? -exponent : exponent) + 1;
+    exact = n <= kDigits;
+    if (!exact) {
+        bool up = digits[kDigits] > '5';
+        if (digits[kDigits] == '5') {
+            for (int i = kDigits + 1; i < n; ++i) {
+                up = up || digits[i] != '0';
+            }
+            if (!up) {
+                return Format(value, out);
+            }
+        }
+        n = kDigits;
+        if (up) {
+            int i = n - 1;
+            while (i >= 0 && digits[i] == '9') {
+                digits[i--] = '0';
+            }
+            if (i < 0) {
+                digits[0] = '1';
+                ++e;
+            } else {
+                ++digits[i];
+            }
+        }
+        while (n > 1 && digits[n - 1] == '0') {
+            --n;
+        }
+    }
+    return Layout(negative, digits, n, e, out);
+}
+
+} // namespace
+
+std::size_t TValueText::FormatNumber(double value, char* out) noexcept {
+    return Format(value, out);
+}
+
+std::size_t TValueText::FormatNumber(long double value, char* out) noexcept {
+    return Format(value, out);
+}
+
+std::string TValueText::Number(double value) {
+    char text[kMaxNumber];
+    return std::string(text, FormatNumber(value, text));
+}
+
+void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept {
+    const double value = number.Value();
+    std::size_t size = 0;
+    if (number.IsExtended()) {
+        size = FormatNumber(number.ExtendedValue(), out.Text);
+        out.Exact = false;
+    } else if (LayoutFromText(number.Text(), value, out.Text, size)) {
+        out.Exact = true;
+    } else if (std::fpclassify(value) == FP_NORMAL) {
+        size = FromShortest(value, out.Text, out.Exact);
+    } else {
+        size = FormatNumber(value, out.Text);
+        double back = 0;
+        const auto result = std::from_chars(out.Text, out.Text + size, back);
+        out.Exact = result.ec == std::errc() &&
+                    std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(value);
+    }
+    out.Size = static_cast<unsigned char>(size);
+}
+
+std::string_view TValueText::OriginalNumber(const TJSONnumber& number, std::string& scratch) {
+    std::string_view text = number.Text();
+    if (!text.empty() && text[0] == '+') {
+        text.remove_prefix(1);
+    }
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t first = sign;
+    while (first + 1 < text.size() && text[first] == '0' && text[first + 1] >= '0' &&
+           text[first + 1] <= '9') {
+        ++first;
+    }
+    if (first == sign) {
+        return text;
+    }
+    if (sign == 0) {
+        return text.substr(first);
+    }
+    scratch.clear();
+    scratch += '-';
+    scratch.append(text.substr(first));
+    return scratch;
+}
+
+std::string_view TValueText::Of(const TJSONbase* value, TNumberText& number) noexcept {
+    if (!value) {
+        return kNull;
+    }
+    switch (value->Kind()) {
+    case jsNumber:
+        OfNumber(*static_cast<const TJSONnumber*>(value), number);
+        return number.View();
+    case jsString:
+        return static_cast<const TJSONstring*>(value)->Text();
+    case jsBoolean:
+        return Boolean(static_cast<const TJSONboolean*>(value)->Value());
+    default:
+        return kNull;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TJSONbase;
+class TJSONnumber;
+
+// The text a node shows for a JSON value.
+//
+// Numbers: rounded to 15 significant digits (ties to even on the exact binary value), trailing
+// zeros dropped, "." as the decimal separator and no grouping. With the value written as
+// 0.d1d2...dn x 10^e, e from -3 to 15 gives the fixed form (0.0001, 12.5, 100), anything else
+// the scientific form d1.d2...dnE<e-1> (1E-5, 1E15, -2.5E-7, 1.23456789012346E17). Zero, also
+// negative zero, is "0". Strings: the decoded text itself. Booleans: "True" / "False". Null,
+// arrays and objects: "null".
+class TValueText {
+public:
+    // Room for any number text, long double exponents included.
+    static constexpr std::size_t kMaxNumber = 32;
+
+    // Writes the number text of `value` into `out` (kMaxNumber bytes) and gives its length.
+    // Infinities and NaN, which no parsed document holds as such, give "INF", "-INF", "NAN".
+    static std::size_t FormatNumber(double value, char* out) noexcept;
+    static std::size_t FormatNumber(long double value, char* out) noexcept;
+    static std::string Number(double value);
+
+    // The number text of a parsed number, and whether that text gives back exactly the number
+    // the document holds. When it does not (more than 15 significant digits, negative zero, a
+    // value beyond double), `Exact` is false and the writer needs the number's own text.
+    struct TNumberText {
+        char Text[kMaxNumber];
+        unsigned char Size = 0;
+        bool Exact = true;
+        std::string_view View() const noexcept { return {Text, Size}; }
+    };
+    static void OfNumber(const TJSONnumber& number, TNumberText& out) noexcept;
+
+    // The number's text as read, fit for writing back as JSON: a leading "+" and superfluous
+    // leading zeros are left out (the value is the same); empty when there is no text. The
+    // result points into the document or, when it had to be rebuilt, into `scratch`.
+    static std::string_view OriginalNumber(const TJSONnumber& number, std::string& scratch);
+
+    // The value text of any parsed value (a number's goes into `number`, which must outlive the
+    // result). Nil gives "null".
+    static std::string_view Of(const TJSONbase* value, TNumberText& number) noexcept;
+
+    static std::string_view Boolean(bool value) noexcept { return value ? "True" : "False"; }
+    static constexpr std::string_view kNull = "null";
+};
