@@ -104,6 +104,12 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
             SyncCurrent();
         }
     });
+    // A store that already holds a document is shown as it stands.
+    if (!FModel->Frozen()) {
+        RestoreExpansion(TNodeStore::kRoot);
+        SyncSelection();
+        SyncCurrent();
+    }
 }
 
 TJSONTreeView::~TJSONTreeView() {

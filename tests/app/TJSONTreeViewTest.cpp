@@ -1,0 +1,335 @@
+#include "app/TJSONTreeView.h"
+#include "app/TJSONTreeHeader.h"
+#include "app/TJSONTreeModel.h"
+#include "tree/TNodeStore.h"
+#include "tree/TTreeDisplay.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using D = TTreeDisplay;
+
+TNodeId Add(TNodeStore& s, TNodeId parent, const char* name, const char* value = "1",
+            std::uint8_t type = D::jsNumber) {
+    return s.AppendChild(parent, TNodeData{name, value, type, 1});
+}
+
+std::vector<std::string> Names(const TNodeStore& s, TNodeId parent = TNodeStore::kRoot) {
+    std::vector<std::string> names;
+    for (TNodeId c = s.FirstChild(parent); c != kNoNode; c = s.NextSibling(c)) {
+        names.emplace_back(s.Name(c));
+    }
+    return names;
+}
+
+std::vector<TNodeId> SelectedRows(const TJSONTreeView& view) {
+    std::vector<TNodeId> nodes;
+    for (const QModelIndex& i : view.selectionModel()->selectedRows(0)) {
+        nodes.push_back(view.NodeOf(i));
+    }
+    std::sort(nodes.begin(), nodes.end());
+    return nodes;
+}
+
+QPoint CellCentre(const TJSONTreeView& view, TNodeId node, int column) {
+    return view.visualRect(view.IndexOf(node, column)).center();
+}
+
+void Click(TJSONTreeView& view, TNodeId node, int column,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, modifiers, CellCentre(view, node, column));
+}
+
+void ClickHeader(TJSONTreeView& view, int column, Qt::MouseButton button) {
+    QHeaderView* header = view.header();
+    const QPoint at(header->sectionViewportPosition(column) + 20, header->height() / 2);
+    QTest::mouseClick(header->viewport(), button, Qt::NoModifier, at);
+}
+
+// A small document: top-level a, b, c (an object with c1..c3), d.
+struct TDoc {
+    TNodeStore s;
+    TNodeId a, b, c, d, c1, c2, c3;
+    TDoc() {
+        a = Add(s, TNodeStore::kRoot, "a", "3");
+        b = Add(s, TNodeStore::kRoot, "b", "10");
+        c = Add(s, TNodeStore::kRoot, "c", "null", D::jsObject);
+        c1 = Add(s, c, "c1");
+        c2 = Add(s, c, "c2");
+        c3 = Add(s, c, "c3");
+        d = Add(s, TNodeStore::kRoot, "d", "9");
+    }
+};
+
+} // namespace
+
+class TJSONTreeViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sortByHeaderClickFlipsEveryClick() {
+        TNodeStore s;
+        for (const auto& [n, v] : {std::pair{"item2", "9"}, {"Item10", "10"}, {"item1", "2"}}) {
+            Add(s, TNodeStore::kRoot, n, v);
+        }
+        const TNodeId list = Add(s, TNodeStore::kRoot, "list", "null", D::jsList);
+        for (const char* v : {"b", "a", "c"}) {
+            Add(s, list, "", v, D::jsString);
+        }
+        TJSONTreeView view(s);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.expand(view.IndexOf(list));
+        QCOMPARE(view.SortColumn(), -1);
+
+        // The first click sorts descending, by value, naturally (10 before 9; the letters of
+        // the list's null after the digits), the whole tree.
+        ClickHeader(view, 1, Qt::LeftButton);
+        QCOMPARE(view.SortColumn(), 1);
+        QCOMPARE(view.SortDirection(), Qt::DescendingOrder);
+        QCOMPARE(Names(s), (std::vector<std::string>{"list", "Item10", "item2", "item1"}));
+        std::vector<std::string> values;
+        for (TNodeId c = s.FirstChild(list); c != kNoNode; c = s.NextSibling(c)) {
+            values.emplace_back(s.Value(c));
+        }
+        QCOMPARE(values, (std::vector<std::string>{"c", "b", "a"}));
+        // The view shows the new order and keeps the expansion.
+        QVERIFY(view.isExpanded(view.IndexOf(list)));
+        QCOMPARE(view.model()->index(1, 0).data().toString(), QStringLiteral("\"Item10\""));
+        QCOMPARE(view.header()->sortIndicatorSection(), 1);
+
+        // The next click, on the other column, sorts ascending by name.
+        ClickHeader(view, 0, Qt::LeftButton);
+        QCOMPARE(view.SortColumn(), 0);
+        QCOMPARE(view.SortDirection(), Qt::AscendingOrder);
+        QCOMPARE(Names(s), (std::vector<std::string>{"item1", "item2", "Item10", "list"}));
+
+        // Other buttons do not sort.
+        ClickHeader(view, 1, Qt::RightButton);
+        view.vtJSONHeaderClick(1, Qt::MiddleButton);
+        QCOMPARE(view.SortColumn(), 0);
+        QCOMPARE(Names(s), (std::vector<std::string>{"item1", "item2", "Item10", "list"}));
+    }
+
+    void ctrlASelectsOnViewOnly() {
+        TDoc doc;
+        doc.s.SetVisible(doc.b, false);
+        doc.s.SetVisible(doc.c2, false);
+        TJSONTreeView view(doc.s);
+        view.resize(600, 300);
+        QSignalSpy change(&view, &TJSONTreeView::vtJSONChange);
+
+        // Nothing selected: the top-level nodes on view, not the hidden one, not c's children.
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a, doc.c, doc.d}));
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(change.last().at(0).value<TNodeId>(), doc.a);
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.a, doc.c, doc.d}));
+
+        // With c collapsed its children are not on view; expanded, the visible ones are.
+        doc.s.ClearSelection();
+        doc.s.SetSelected(doc.c1, true);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c1}));
+        view.expand(view.IndexOf(doc.c));
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c1, doc.c3}));
+        QCOMPARE(change.last().at(0).value<TNodeId>(), doc.c1);
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.c1, doc.c3}));
+    }
+
+    void selectionStaysAmongSiblings() {
+        TDoc doc;
+        doc.s.SetExpanded(doc.c, true);
+        TJSONTreeView view(doc.s);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy change(&view, &TJSONTreeView::vtJSONChange);
+
+        Click(view, doc.a, 0);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a}));
+        QCOMPARE(change.count(), 1);
+        Click(view, doc.d, 0, Qt::ControlModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a, doc.d}));
+
+        // A node of another parent starts a new selection there.
+        Click(view, doc.c2, 0, Qt::ControlModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c2}));
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.c2}));
+        QCOMPARE(change.last().at(0).value<TNodeId>(), doc.c2);
+
+        // A range across parents keeps the clicked node's siblings only.
+        Click(view, doc.d, 0, Qt::ShiftModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.d}));
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.d}));
+        Click(view, doc.c1, 0);
+        Click(view, doc.c3, 0, Qt::ShiftModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c1, doc.c2, doc.c3}));
+
+        // A change made in the store shows in the view.
+        doc.s.ClearSelection();
+        doc.s.SetSelected(doc.b, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.b}));
+        QCOMPARE(change.last().at(0).value<TNodeId>(), doc.b);
+    }
+
+    void focusIsPerCell() {
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy focus(&view, &TJSONTreeView::vtJSONFocusChanged);
+
+        Click(view, doc.b, 1);
+        QCOMPARE(doc.s.FocusedNode(), doc.b);
+        QCOMPARE(doc.s.FocusedColumn(), 1);
+        QCOMPARE(focus.count(), 1);
+        QCOMPARE(focus.last().at(1).toInt(), 1);
+        Click(view, doc.b, 0);
+        QCOMPARE(doc.s.FocusedColumn(), 0);
+        QCOMPARE(focus.count(), 2);
+
+        doc.s.SetFocus(doc.d, 1);
+        QCOMPARE(view.currentIndex(), view.IndexOf(doc.d, 1));
+        QCOMPARE(focus.last().at(0).value<TNodeId>(), doc.d);
+    }
+
+    void incrementalSearch() {
+        TNodeStore s;
+        const TNodeId zed = Add(s, TNodeStore::kRoot, "zed", "x", D::jsString);
+        const TNodeId hidden = Add(s, TNodeStore::kRoot, "bad", "");
+        const TNodeId banana = Add(s, TNodeStore::kRoot, "Banana", "yellow", D::jsString);
+        const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", D::jsObject);
+        Add(s, box, "bark");
+        const TNodeId bark2 = Add(s, TNodeStore::kRoot, "bark", "Brown", D::jsString);
+        const TNodeId ab = Add(s, TNodeStore::kRoot, "ab", "q", D::jsString);
+        const TNodeId list = Add(s, TNodeStore::kRoot, "list", "null", D::jsList);
+        const TNodeId element = Add(s, list, "", "7");
+        s.SetVisible(hidden, false);
+        TJSONTreeView view(s);
+        qint64 now = 0;
+        view.SetClock([&] { return now; });
+        s.SetFocus(zed, 0);
+
+        // By name, without case, nodes on view only: neither the hidden "bad" nor the
+        // collapsed box's "bark".
+        QTest::keyClicks(&view, "ba");
+        QCOMPARE(s.FocusedNode(), banana);
+        QCOMPARE(s.SelectedNodes(), (std::vector<TNodeId>{banana}));
+        QTest::keyClicks(&view, "r");
+        QCOMPARE(s.FocusedNode(), bark2);
+        QCOMPARE(view.SearchText(), QStringLiteral("bar"));
+
+        // Characters typed within the timeout add up; after it a new search starts, after
+        // the focused node.
+        now += TJSONTreeView::kSearchTimeoutMs;
+        QTest::keyClicks(&view, "k");
+        QCOMPARE(view.SearchText(), QStringLiteral("bark"));
+        now += TJSONTreeView::kSearchTimeoutMs + 1;
+        QTest::keyClicks(&view, "b");
+        QCOMPARE(view.SearchText(), QStringLiteral("b"));
+        QCOMPARE(s.FocusedNode(), banana); // wrapped round to the first match
+
+        // A name that is a prefix of the typed text matches.
+        now += 10000;
+        s.SetFocus(zed, 0);
+        QTest::keyClicks(&view, "abc");
+        QCOMPARE(s.FocusedNode(), ab);
+
+        // With the Value column focused the stored value counts (not its quotes).
+        now += 10000;
+        s.SetFocus(zed, 1);
+        QTest::keyClicks(&view, "bro");
+        QCOMPARE(s.FocusedNode(), bark2);
+        QCOMPARE(s.FocusedColumn(), 1);
+
+        // An array element has an empty name: it matches at once.
+        now += 10000;
+        view.expand(view.IndexOf(list));
+        s.SetFocus(list, 0);
+        QTest::keyClicks(&view, "qqq");
+        QCOMPARE(s.FocusedNode(), element);
+    }
+
+    void expansionFollowsTheStore() {
+        TDoc doc;
+        const TNodeId inner = Add(doc.s, doc.c2, "inner");
+        Q_UNUSED(inner);
+        TJSONTreeView view(doc.s);
+        QSignalSpy expanded(&view, &TJSONTreeView::vtJSONExpanded);
+        QSignalSpy collapsed(&view, &TJSONTreeView::vtJSONCollapsed);
+        QSignalSpy bulk(&view, &TJSONTreeView::vtJSONBulkChange);
+
+        doc.s.SetExpanded(doc.c, true);
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
+        QCOMPARE(expanded.count(), 1);
+        view.collapse(view.IndexOf(doc.c));
+        QVERIFY(!doc.s.Expanded(doc.c));
+        QCOMPARE(collapsed.last().at(0).value<TNodeId>(), doc.c);
+
+        view.FullExpand();
+        QCOMPARE(bulk.count(), 1);
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+        QCOMPARE(doc.s.CountOnView(), 8u);
+
+        // A branch hidden and shown again comes back as the store has it.
+        doc.s.SetVisible(doc.c, false);
+        QVERIFY(!view.IndexOf(doc.c2).isValid());
+        doc.s.SetVisible(doc.c, true);
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+
+        view.FullCollapse();
+        QVERIFY(!view.isExpanded(view.IndexOf(doc.c)));
+        QVERIFY(!view.isExpanded(view.IndexOf(doc.c2)));
+        QCOMPARE(doc.s.CountOnView(), 4u);
+    }
+
+    // The Name cell is drawn through the markup: a leaf's level colour fills it, and the
+    // children's parent is written in red.
+    void paintsLevelColourAndRedChildsParent() {
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto pixels = [&](TNodeId node, auto&& test) {
+            const QImage image = view.viewport()->grab().toImage();
+            const QRect cell = view.visualRect(view.IndexOf(node, 0));
+            int count = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    count += test(QColor(image.pixel(x, y))) ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        const auto mint = [](const QColor& c) { return c == QColor(221, 255, 238); };
+        const auto red = [](const QColor& c) {
+            return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        };
+        QVERIFY(pixels(doc.a, mint) > 0);
+        QCOMPARE(pixels(doc.c, mint), 0); // nodes with children keep the normal background
+        QCOMPARE(pixels(doc.c, red), 0);
+        view.SetChildsParent(doc.c);
+        QVERIFY(pixels(doc.c, red) > 0);
+        QCOMPARE(pixels(doc.a, red), 0);
+        view.SetChildsParent(kNoNode);
+        QCOMPARE(pixels(doc.c, red), 0);
+    }
+};
+
+QTEST_MAIN(TJSONTreeViewTest)
+#include "TJSONTreeViewTest.moc"
