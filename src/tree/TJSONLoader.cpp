@@ -1,0 +1,176 @@
+#include "tree/TJSONLoader.h"
+
+#include "jobs/TCustomThreadJob.h"
+#include "jobs/TJobRunner.h"
+#include "messages/TProgressSink.h"
+#include "tree/TLoaderHost.h"
+#include "tree/TNodeStore.h"
+#include "tree/TValueText.h"
+#include "json/TJSONcustomlist.h"
+#include "json/TJSONnumber.h"
+#include "json/TJSONobjectmethod.h"
+#include "json/TJSONstreamed.h"
+
+#include <utility>
+#include <vector>
+
+TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
+    : FHost(host ? *host : TLoaderHost::Default()), FFileName(fileName) {
+    std::unique_ptr<TProgressSink> wait = TProgressSink::Create();
+    wait->Init(FHost.Translate("Analyzing..."));
+    wait->Continue(false);
+    FJobRunner = std::make_unique<TJobRunner>(std::string(), true);
+    if (!FFileName.empty()) {
+        std::string path = FFileName;
+        FJobRunner->DoJobs({&path}, true, [this](TCustomThreadJob& job) { ParseFile(job); });
+    } else {
+        std::string text;
+        if (!FHost.ClipboardText(text)) {
+            text.clear();
+        }
+        FJobRunner->DoJobs({&text}, true, [this](TCustomThreadJob& job) { ParseClipboard(job); });
+    }
+    // `wait` closes the please-wait window when it goes, on every path.
+}
+
+TJSONLoader::~TJSONLoader() {
+    FJobRunner.reset();
+    FJSON.reset();
+}
+
+void TJSONLoader::Accept(TJSONroot root) {
+    // A top level of any other kind fails the load; it is freed on the way out.
+    if (root && root->Kind() == jsObject) {
+        FJSON = std::move(root);
+        FParsed = true;
+    } else {
+        FJSON.reset();
+        FParsed = false;
+    }
+}
+
+void TJSONLoader::ParseFile(TCustomThreadJob& job) {
+    try {
+        Accept(TJSONstreamed::LoadFromFile(*static_cast<const std::string*>(job.Param)));
+    } catch (...) {
+        FJSON.reset();
+        FParsed = false;
+    }
+}
+
+void TJSONLoader::ParseClipboard(TCustomThreadJob& job) {
+    try {
+        // The text is the constructor's own copy: the document may take it over.
+        Accept(TJSON::ParseOwnedText(std::move(*static_cast<std::string*>(job.Param))));
+    } catch (...) {
+        FJSON.reset();
+        FParsed = false;
+    }
+}
+
+void TJSONLoader::BuildTree(TNodeStore* tree) {
+    // Without a document (nothing parsed, or already built once) the tree keeps its content.
+    if (!tree || !FJSON) {
+        return;
+    }
+    tree->Clear();
+    tree->BeginUpdate();
+    std::unique_ptr<TProgressSink> wait;
+    // Closes the window, ends the bracket and frees the controller, in that order, on every path.
+    struct TFinally {
+        TNodeStore& Tree;
+        std::unique_ptr<TProgressSink>& Wait;
+        ~TFinally() {
+            if (Wait) {
+                Wait->Stop();
+            }
+            Tree.EndUpdate();
+            Wait.reset();
+        }
+    } finally{*tree, wait};
+    wait = TProgressSink::Create();
+    wait->Init(FHost.Translate("Building Treeview..."));
+    wait->Continue(false);
+    TNodeStore* param = tree;
+    try {
+        FJobRunner->DoJobs({&param}, true, [this](TCustomThreadJob& job) { Rebuild(job); });
+    } catch (...) {
+        FJSON.reset();
+        throw;
+    }
+    // The tree holds everything now; the parsed values are not needed any more.
+    FJSON.reset();
+    UpdateTotals(*tree);
+    if (!FFileName.empty() && FHost.HasRecentList()) {
+        AddToRecent();
+    }
+}
+
+void TJSONLoader::Rebuild(TCustomThreadJob& job) {
+    TNodeStore* tree = *static_cast<TNodeStore* const*>(job.Param);
+    if (tree) {
+        AddNode(*tree, kNoNode, FJSON.get());
+    }
+}
+
+int TJSONLoader::AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* container) {
+    if (!container || (container->Kind() != jsList && container->Kind() != jsObject)) {
+        return 0;
+    }
+    struct TFrame {
+        TJSONbase* const* Item;
+        TJSONbase* const* End;
+        TNodeId Node;
+        bool Object;
+    };
+    const auto frameOf = [](const TJSONbase* list, TNodeId node) {
+        const auto items = static_cast<const TJSONcustomlist*>(list)->Items();
+        return TFrame{items.data(), items.data() + items.size(), node, list->Kind() == jsObject};
+    };
+    std::vector<TFrame> stack;
+    stack.reserve(64);
+    stack.push_back(frameOf(container, parent));
+    TValueText::TNumberText number;
+    std::string scratch;
+    while (!stack.empty()) {
+        TFrame& frame = stack.back();
+        if (frame.Item == frame.End) {
+            stack.pop_back();
+            continue;
+        }
+        const TJSONbase* item = *frame.Item++;
+        TNodeData data;
+        const TJSONbase* value = item;
+        if (frame.Object && item) {
+            const auto* member = static_cast<const TJSONobjectmethod*>(item);
+            data.Name = member->MemberName();
+            value = member->MemberValue();
+        }
+        // An empty slot, which only a document built by hand can have, reads as null.
+        const TJSONValueKind kind = value ? value->Kind() : jsNull;
+        data.Value = TValueText::Of(value, number);
+        data.NodeType = kind;
+        data.Shown = 1;
+        const TNodeId node = tree.AppendChild(frame.Node, data);
+        if (kind == jsNumber && !number.Exact) {
+            tree.SetOriginalNumber(
+                node, TValueText::OriginalNumber(*static_cast<const TJSONnumber*>(value), scratch));
+        } else if ((kind == jsList || kind == jsObject) &&
+                   static_cast<const TJSONcustomlist*>(value)->Count() > 0) {
+            stack.push_back(frameOf(value, node)); // `frame` is not used after this
+        }
+    }
+    return 0;
+}
+
+void TJSONLoader::UpdateTotals(const TNodeStore& tree) {
+    FHost.SetStatusText(TLoaderHost::kPanelTotal,
+                        TLoaderHost::FormatCount(FHost.Translate("Total: %D"), tree.Count()));
+    FHost.SetStatusText(
+        TLoaderHost::kPanelVisible,
+        TLoaderHost::FormatCount(FHost.Translate("Total Visible: %D"), tree.CountOnView()));
+}
+
+void TJSONLoader::AddToRecent() {
+    FHost.AddToRecent(FFileName);
+}

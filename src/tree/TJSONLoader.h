@@ -1,0 +1,67 @@
+#pragma once
+
+#include "tree/TNodeData.h"
+#include "json/TJSON.h"
+
+#include <memory>
+#include <string>
+
+class TCustomThreadJob;
+class TJobRunner;
+class TJSONbase;
+class TLoaderHost;
+class TNodeStore;
+
+// Parses a JSON file or the clipboard text and fills the document tree from it, each step as a
+// job of its own job runner while the please-wait window shows the step.
+//
+// Lifecycle: construct (parses) -> Parsed() -> BuildTree() only when parsed -> destroy. Every
+// kind of parse failure (no file, unreadable file, text that does not parse, a top level that
+// is not an object, an exception in the parser) gives Parsed() false and no document; nothing
+// is shown here. The parsed document is freed as soon as the tree is built.
+//
+// Main thread only (the jobs run on workers while it waits).
+class TJSONLoader {
+public:
+    // Parses `fileName`, or, when it is empty, the host's clipboard text. `host` (not owned,
+    // nullptr: the silent default) must outlive the loader.
+    explicit TJSONLoader(const std::string& fileName, TLoaderHost* host = nullptr);
+    virtual ~TJSONLoader();
+    TJSONLoader(const TJSONLoader&) = delete;
+    TJSONLoader& operator=(const TJSONLoader&) = delete;
+
+    bool Parsed() const { return FParsed; }
+    const std::string& FileName() const { return FFileName; }
+    // The parsed root object until the tree is built; nil otherwise.
+    const TJSONbase* Document() const { return FJSON.get(); }
+
+    // Empties `tree` and fills it from the document under "Building Treeview...", inside one
+    // update bracket; then the totals and, for a file, the recent list. Nothing for a nil tree
+    // or without a document (nothing parsed, or built already). An exception of the build reaches
+    // the caller after the please-wait window is closed and the bracket ended.
+    void BuildTree(TNodeStore* tree);
+    // "Total: %D" and "Total Visible: %D" of `tree` into the host's status bar.
+    void UpdateTotals(const TNodeStore& tree);
+    // Hands the file name to the host's recent-files list.
+    void AddToRecent();
+
+    // Job bodies; the job's parameter points at the input (a std::string path or text, or a
+    // TNodeStore* for Rebuild).
+    void ParseFile(TCustomThreadJob& job);
+    void ParseClipboard(TCustomThreadJob& job);
+    void Rebuild(TCustomThreadJob& job);
+
+    // Adds one node per child of `container` (and their children, depth first) below `parent`
+    // (kNoNode: at the top level). Iterative, so the depth of the document does not matter.
+    // Nothing for a nil container. Always gives 0.
+    int AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* container);
+
+private:
+    void Accept(TJSONroot root);
+
+    TLoaderHost& FHost;
+    TJSONroot FJSON;
+    bool FParsed = false;
+    std::string FFileName;
+    std::unique_ptr<TJobRunner> FJobRunner;
+};

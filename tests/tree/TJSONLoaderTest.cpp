@@ -1,0 +1,282 @@
+#include "tree/TJSONLoader.h"
+
+#include "messages/TProgressSink.h"
+#include "tree/TLoaderHost.h"
+#include "tree/TNodeStore.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = HALVOREN_TEST_DATA;
+
+// A host that remembers what the loader told it and holds a clipboard text.
+class TFakeHost : public TLoaderHost {
+public:
+    bool HasClipboard = false;
+    std::string Clipboard;
+    bool HasRecent = true;
+    std::vector<std::string> Recent;
+    std::string Status[2];
+    std::string Prefix; // what Translate puts before every text
+
+    std::string Translate(std::string_view english) override {
+        return Prefix + std::string(english);
+    }
+    bool ClipboardText(std::string& text) override {
+        text = Clipboard;
+        return HasClipboard;
+    }
+    void SetStatusText(int panel, std::string_view text) override { Status[panel] = text; }
+    bool HasRecentList() override { return HasRecent; }
+    void AddToRecent(const std::string& fileName) override { Recent.push_back(fileName); }
+
+    void Paste(std::string text) {
+        HasClipboard = true;
+        Clipboard = std::move(text);
+    }
+};
+
+// Records the please-wait steps: "Init:<caption>", "Continue", "Stop", "Free".
+class TRecordingSink : public TProgressSink {
+public:
+    explicit TRecordingSink(std::vector<std::string>& log) : FLog(log) {}
+    ~TRecordingSink() override { FLog.push_back("Free"); }
+    void Init(std::string_view caption) override { FLog.push_back("Init:" + std::string(caption)); }
+    void Continue(bool) override { FLog.push_back("Continue"); }
+    void Stop() override { FLog.push_back("Stop"); }
+
+private:
+    std::vector<std::string>& FLog;
+};
+
+struct TSinkLog {
+    std::vector<std::string> Log;
+    TSinkLog() {
+        TProgressSink::SetFactory([this] { return std::make_unique<TRecordingSink>(Log); });
+    }
+    ~TSinkLog() { TProgressSink::SetFactory({}); }
+};
+
+// "level type name value children" per node, in tree order.
+std::vector<std::string> Rows(const TNodeStore& s) {
+    std::vector<std::string> rows;
+    for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+        rows.push_back(std::to_string(s.Level(n)) + " " + std::to_string(s.NodeType(n)) + " " +
+                       std::string(s.Name(n)) + " " + std::string(s.Value(n)) + " " +
+                       std::to_string(s.ChildCount(n)));
+    }
+    return rows;
+}
+
+TEST(TJSONLoaderTest, BuildsOneNodePerValueBelowTheRoot) {
+    TFakeHost host;
+    TNodeStore store;
+    TJSONLoader loader(kData + "/ab.json", &host);
+    ASSERT_TRUE(loader.Parsed());
+    ASSERT_NE(loader.Document(), nullptr);
+    loader.BuildTree(&store);
+    const std::vector<std::string> expected = {
+        "0 5 a null 5", "1 1  1 0",    "1 2  x 0",     "1 3  True 0",
+        "1 4  null 0",  "1 6  null 0", "0 6 b null 0",
+    };
+    EXPECT_EQ(Rows(store), expected);
+    for (TNodeId n = store.First(); n != kNoNode; n = store.Next(n)) {
+        EXPECT_EQ(store.Shown(n), 1);
+        EXPECT_FALSE(store.Expanded(n));
+    }
+    EXPECT_EQ(host.Status[0], "Total: 7");
+    EXPECT_EQ(host.Status[1], "Total Visible: 2");
+    EXPECT_EQ(loader.Document(), nullptr) << "the parsed values are freed once the tree stands";
+    EXPECT_EQ(store.UpdateDepth(), 0);
+}
+
+TEST(TJSONLoaderTest, PastedTextLoadsTheSameWayButNeverJoinsTheRecentList) {
+    TFakeHost host;
+    host.Paste("\xEF\xBB\xBF{\"a\":[1,\"x\",true,null,{}],\"b\":{}}");
+    TNodeStore store;
+    TJSONLoader loader("", &host);
+    ASSERT_TRUE(loader.Parsed());
+    loader.BuildTree(&store);
+    EXPECT_EQ(store.Count(), 7u);
+    EXPECT_TRUE(host.Recent.empty());
+}
+
+TEST(TJSONLoaderTest, RecentListGetsTheFileOnlyAfterASuccessfulBuild) {
+    TFakeHost host;
+    TNodeStore store;
+    const std::string path = kData + "/ab.json";
+    TJSONLoader loader(path, &host);
+    EXPECT_TRUE(host.Recent.empty()) << "parsing alone adds nothing";
+    loader.BuildTree(&store);
+    EXPECT_EQ(host.Recent, std::vector<std::string>{path});
+
+    TFakeHost noList;
+    noList.HasRecent = false;
+    TJSONLoader other(path, &noList);
+    other.BuildTree(&store);
+    EXPECT_TRUE(noList.Recent.empty());
+
+    TFakeHost failed;
+    TJSONLoader bad(kData + "/array.json", &failed);
+    EXPECT_FALSE(bad.Parsed());
+    bad.BuildTree(&store);
+    EXPECT_TRUE(failed.Recent.empty());
+}
+
+TEST(TJSONLoaderTest, EveryKindOfParseFailureGivesNoDocument) {
+    struct TCase {
+        const char* what;
+        std::string file;
+        bool paste;
+        std::string text;
+    };
+    const TCase cases[] = {
+        {"top-level array from a file", kData + "/array.json", false, ""},
+        {"top-level array pasted", "", true, "[1,2]"},
+        {"top-level string pasted", "", true, "\"x\""},
+        {"no text on the clipboard", "", false, ""},
+        {"empty clipboard text", "", true, ""},
+        {"text that does not parse", "", true, "{\"a\":"},
+        {"file that does not parse", kData + "/broken.json", false, ""},
+        {"missing file", kData + "/no-such-file.json", false, ""},
+        {"a directory", kData, false, ""},
+        {"nesting beyond the parser's limit", "", true,
+         "{\"a\":" + std::string(20000, '[') + std::string(20000, ']') + "}"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFakeHost host;
+        if (c.paste) {
+            host.Paste(c.text);
+        }
+        TNodeStore store;
+        store.AppendChild(TNodeStore::kRoot, TNodeData{"kept", "1", 1, 1});
+        TJSONLoader loader(c.file, &host);
+        EXPECT_FALSE(loader.Parsed());
+        EXPECT_EQ(loader.Document(), nullptr);
+        loader.BuildTree(&store);
+        EXPECT_EQ(store.Count(), 1u) << "a failed load leaves the tree alone";
+        EXPECT_TRUE(host.Status[0].empty());
+    }
+}
+
+TEST(TJSONLoaderTest, EmptyObjectEmptiesTheTree) {
+    TFakeHost host;
+    TNodeStore store;
+    store.AppendChild(TNodeStore::kRoot, TNodeData{"old", "1", 1, 0});
+    TJSONLoader loader(kData + "/empty.json", &host);
+    ASSERT_TRUE(loader.Parsed());
+    loader.BuildTree(&store);
+    EXPECT_EQ(store.Count(), 0u);
+    EXPECT_EQ(host.Status[0], "Total: 0");
+    EXPECT_EQ(host.Status[1], "Total Visible: 0");
+}
+
+TEST(TJSONLoaderTest, EveryNodeIsShownAfterALoad) {
+    TFakeHost host;
+    host.Paste(R"({"x":1,"y":{"z":2}})");
+    TNodeStore store;
+    const TNodeId hidden = store.AppendChild(TNodeStore::kRoot, TNodeData{"x", "1", 1, 0});
+    store.SetVisible(hidden, false);
+    TJSONLoader loader("", &host);
+    loader.BuildTree(&store);
+    ASSERT_EQ(store.Count(), 3u);
+    for (TNodeId n = store.First(); n != kNoNode; n = store.Next(n)) {
+        EXPECT_EQ(store.Shown(n), 1);
+        EXPECT_TRUE(store.IsVisible(n));
+    }
+}
+
+TEST(TJSONLoaderTest, NumberTextsAndTheOriginalsTheWriterNeeds) {
+    TFakeHost host;
+    host.Paste(R"({"a":1e20,"b":12.50,"c":12345678901234567,"d":-0,"e":1e400,"f":+0.5})");
+    TNodeStore store;
+    TJSONLoader loader("", &host);
+    ASSERT_TRUE(loader.Parsed());
+    loader.BuildTree(&store);
+    struct TRow {
+        const char* value;
+        const char* original;
+    };
+    const TRow rows[] = {
+        {"1E20", ""}, {"12.5", ""},       {"1.23456789012346E16", "12345678901234567"},
+        {"0", "-0"},  {"1E400", "1e400"}, {"0.5", ""}};
+    TNodeId n = store.First();
+    for (const TRow& row : rows) {
+        ASSERT_NE(n, kNoNode);
+        EXPECT_EQ(store.Value(n), row.value);
+        EXPECT_EQ(store.OriginalNumber(n), row.original) << row.value;
+        n = store.NextSibling(n);
+    }
+}
+
+TEST(TJSONLoaderTest, DeepDocumentsBuildWithoutRecursion) {
+    const int depth = 9999; // the root object plus this many arrays stays within the parser's limit
+    TFakeHost host;
+    host.Paste("{\"a\":" + std::string(depth - 1, '[') + "7" + std::string(depth - 1, ']') + "}");
+    TNodeStore store;
+    TJSONLoader loader("", &host);
+    ASSERT_TRUE(loader.Parsed());
+    loader.BuildTree(&store);
+    EXPECT_EQ(store.Count(), static_cast<std::uint32_t>(depth));
+    TNodeId n = store.First();
+    while (store.HasChildren(n)) {
+        n = store.FirstChild(n);
+    }
+    EXPECT_EQ(store.Level(n), depth - 1);
+    EXPECT_EQ(store.Value(n), "7");
+}
+
+TEST(TJSONLoaderTest, PleaseWaitStepsAndTranslatedTexts) {
+    TSinkLog sink;
+    TFakeHost host;
+    host.Prefix = "lt:";
+    TNodeStore store;
+    {
+        TJSONLoader loader(kData + "/ab.json", &host);
+        EXPECT_EQ(sink.Log, (std::vector<std::string>{"Init:lt:Analyzing...", "Continue", "Free"}));
+        sink.Log.clear();
+        loader.BuildTree(&store);
+        EXPECT_EQ(sink.Log, (std::vector<std::string>{"Init:lt:Building Treeview...", "Continue",
+                                                      "Stop", "Free"}));
+    }
+    EXPECT_EQ(host.Status[0], "lt:Total: 7");
+    EXPECT_EQ(host.Status[1], "lt:Total Visible: 2");
+
+    sink.Log.clear();
+    TJSONLoader failed(kData + "/array.json", &host);
+    EXPECT_EQ(sink.Log, (std::vector<std::string>{"Init:lt:Analyzing...", "Continue", "Free"}));
+}
+
+TEST(TJSONLoaderTest, AddNodeAndBuildTreeEdges) {
+    TFakeHost host;
+    host.Paste(R"({"o":{"p":[[],{}]}})");
+    TJSONLoader loader("", &host);
+    ASSERT_TRUE(loader.Parsed());
+    TNodeStore store;
+    EXPECT_EQ(loader.AddNode(store, kNoNode, nullptr), 0);
+    EXPECT_EQ(store.Count(), 0u);
+    // Below a given node, as the build does for every container.
+    const TNodeId top = store.AppendChild(TNodeStore::kRoot, TNodeData{"top", "null", 6, 1});
+    EXPECT_EQ(loader.AddNode(store, top, loader.Document()), 0);
+    EXPECT_EQ(Rows(store),
+              (std::vector<std::string>{"0 6 top null 1", "1 6 o null 1", "2 5 p null 2",
+                                        "3 5  null 0", "3 6  null 0"}));
+    loader.BuildTree(nullptr); // nothing, and the document is still there
+    EXPECT_NE(loader.Document(), nullptr);
+}
+
+TEST(TLoaderHostTest, Formats) {
+    EXPECT_EQ(TLoaderHost::FormatCount("Total: %D", 12), "Total: 12");
+    EXPECT_EQ(TLoaderHost::FormatCount("%d of %D", 3), "3 of %D");
+    EXPECT_EQ(TLoaderHost::FormatCount("no number", 3), "no number");
+    EXPECT_EQ(TLoaderHost::FormatTexts("Cannot create file \"%s\". %s", "/a b", "Why"),
+              "Cannot create file \"/a b\". Why");
+    EXPECT_EQ(TLoaderHost::FormatTexts("%S|%s|%s", "1", "2"), "1|2|%s");
+}
+
+} // namespace
