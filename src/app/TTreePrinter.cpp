@@ -63,15 +63,20 @@ int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
     painter.scale(scale, scale);
     const double pageHeight = page.height() / scale;
 
-    const QFontMetrics metrics(view.font());
-    const int rowHeight = std::max(metrics.height() + 4, view.iconSize().height() + 2);
+    // A font sized in pixels keeps its size in the view's pixels under the scaling; a point
+    // size would be resolved against the printer's resolution and then scaled once more.
+    QFont font = view.font();
+    font.setPixelSize(std::max(1, QFontInfo(view.font()).pixelSize()));
+    const QFontMetrics metrics(font);
+    painter.setFont(font);
+    const int rowHeight = std::max(metrics.height() + 4, 18);
     const int headerHeight = rowHeight + 2;
     const int indent = view.indentation();
     const int rowsPerPage = std::max(1, int((pageHeight - headerHeight) / rowHeight));
 
     auto drawHeader = [&]() {
         painter.save();
-        QFont bold = view.font();
+        QFont bold = font;
         bold.setBold(true);
         painter.setFont(bold);
         painter.fillRect(QRect(0, 0, totalWidth, headerHeight), QColor(235, 235, 235));
@@ -85,13 +90,21 @@ int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
         painter.restore();
     };
 
+    // The options the view gives its delegate, as QAbstractItemView sets them up.
     QStyleOptionViewItem option;
     option.initFrom(&view);
     option.state = QStyle::State_Enabled;
-    option.font = view.font();
+    option.font = font;
     option.fontMetrics = metrics;
-    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(16, 16);
-    option.showDecorationSelected = false;
+    const int iconSize = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+    option.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(iconSize, iconSize);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = view.textElideMode();
+    option.locale = view.locale();
+    // As a tree view sets it: the text then takes the whole cell, not only its own width.
+    option.showDecorationSelected = true;
     option.widget = &view;
 
     int pages = 1;

@@ -1,8 +1,10 @@
 #include "app/TTreePrinter.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -22,6 +24,22 @@ void Fill(QStandardItemModel& model, int groups, int children) {
         model.appendRow(row);
     }
 }
+
+// Remembers, for every cell it paints, the cell and the room the style gives its text.
+class TRecordingDelegate : public QStyledItemDelegate {
+public:
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        Cells.append(opt.rect);
+        TextRooms.append(style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget));
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    mutable QList<QRect> Cells;
+    mutable QList<QRect> TextRooms;
+};
 
 } // namespace
 
@@ -60,6 +78,26 @@ private slots:
             }
         }
         QCOMPARE(PrintTo(view, QStringLiteral("hidden.pdf")), 1);
+    }
+
+    void cellsGetTheRoomTheyHaveOnScreen() {
+        QStandardItemModel model;
+        Fill(model, 2, 2);
+        QTreeView view;
+        view.setModel(&model);
+        view.expandAll();
+        TRecordingDelegate delegate;
+        view.setItemDelegate(&delegate);
+        QVERIFY(PrintTo(view, QStringLiteral("rooms.pdf")) == 1);
+        QCOMPARE(delegate.Cells.size(), 12);
+        for (int i = 0; i < delegate.Cells.size(); ++i) {
+            // A short text still gets the cell's whole width, as a tree view gives it, so a
+            // delegate drawing its own markup there is not cut at the plain text's width.
+            QCOMPARE(delegate.TextRooms[i].right(), delegate.Cells[i].right());
+            QVERIFY(delegate.TextRooms[i].height() == delegate.Cells[i].height());
+        }
+        // The tree column is indented by level.
+        QVERIFY(delegate.Cells[2].left() > delegate.Cells[0].left());
     }
 
     void anEmptyTreePrintsItsHeader() {
