@@ -1,0 +1,508 @@
+#include "tree/TJSONSaver.h"
+
+#include "jobs/TCustomThreadJob.h"
+#include "jobs/TJobRunner.h"
+#include "messages/TProgressSink.h"
+#include "tree/ESaveError.h"
+#include "tree/TAnsiCodePage.h"
+#include "tree/TLoaderHost.h"
+#include "tree/TNodeStore.h"
+#include "json/TJSONbase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <system_error>
+
+namespace {
+
+// Large enough that a write costs nothing next to producing its bytes.
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Room left for the file name's own part in the temporary's name.
+constexpr std::size_t kTempNameMax = 200;
+
+std::string Reason(int error) {
+    return std::generic_category().message(error);
+}
+
+// Bytes that go into a quoted UTF-8 text as they are; 0xED may start a lone surrogate.
+struct TPlainUtf8 {
+    bool Plain[256];
+    constexpr TPlainUtf8() : Plain() {
+        for (int c = 0; c < 256; ++c) {
+            Plain[c] = c >= 0x20 && c != '"' && c != '\\' && c != 0xED;
+        }
+    }
+};
+constexpr TPlainUtf8 kPlainUtf8;
+
+// One character of a stored-form text; `size` 0 marks a byte that starts no character.
+struct TChar {
+    char32_t Code;
+    int Size;
+};
+
+TChar Decode(const unsigned char* p, const unsigned char* end) noexcept {
+    const unsigned char b = *p;
+    int size = 0;
+    char32_t code = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        size = 2;
+        code = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        size = 3;
+        code = b & 0x0F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        size = 4;
+        code = b & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (end - p < size) {
+        return {0, 0};
+    }
+    for (int i = 1; i < size; ++i) {
+        if ((p[i] & 0xC0) != 0x80) {
+            return {0, 0};
+        }
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    return {code, size};
+}
+
+char Hex(unsigned digit) {
+    return "0123456789ABCDEF"[digit & 0xF];
+}
+
+std::string TempName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() > kTempNameMax) {
+        name.resize(kTempNameMax);
+    }
+    std::uint64_t mix =
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+        (static_cast<std::uint64_t>(getpid()) << 32) ^
+        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    mix ^= mix >> 29;
+    mix *= 0xBF58476D1CE4E5B9ull;
+    mix ^= mix >> 32;
+    std::string suffix;
+    for (int i = 0; i < 8; ++i) {
+        suffix += Hex(static_cast<unsigned>(mix >> (4 * i)));
+    }
+    return dir + "." + name + "." + suffix + ".tmp";
+}
+
+} // namespace
+
+TJSONSaver::TJSONSaver(const std::string& fileName, TLoaderHost* host)
+    : FHost(host ? *host : TLoaderHost::Default()), FTarget(fileName) {
+    FWriteFormat = FHost.Translate("Cannot write file \"%s\". %s");
+    FCreateFormat = FHost.Translate("Cannot create file \"%s\". %s");
+    const auto fail = [&](int error) {
+        throw EFCreateError(TLoaderHost::FormatTexts(FCreateFormat, FTarget, Reason(error)));
+    };
+    if (fileName.empty() || fileName.find('\0') != std::string::npos) {
+        fail(ENOENT);
+    }
+    // Replacing a link would cut it; the file it points to is the one to replace.
+    std::string path = fileName;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* real = realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+    FPath = path;
+    bool exists = stat(path.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT) {
+        fail(errno);
+    }
+    if (exists && S_ISDIR(info.st_mode)) {
+        fail(EISDIR);
+    }
+    if (exists && !S_ISREG(info.st_mode)) {
+        // A device or a pipe cannot be replaced, only written.
+        FFd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (FFd < 0) {
+            fail(errno);
+        }
+    } else {
+        for (int attempt = 0; FFd < 0; ++attempt) {
+            FTemp = TempName(path);
+            FFd = open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (FFd < 0) {
+                const int error = errno;
+                FTemp.clear();
+                if (error != EEXIST || attempt == 100) {
+                    fail(error);
+                }
+            }
+        }
+        if (exists) {
+            // The new file keeps the old one's permissions; failing that, the default stays.
+            (void)fchmod(FFd, info.st_mode & 07777);
+        }
+    }
+    FBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    FCur = FBuffer.get();
+    FEnd = FCur + kBufferSize;
+    try {
+        FJobRunner = std::make_unique<TJobRunner>(std::string(), true);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+TJSONSaver::TJSONSaver(std::string& memory, bool utf8)
+    : FHost(TLoaderHost::Default()), FUtf8(utf8), FMemory(&memory) {
+    FBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    FCur = FBuffer.get();
+    FEnd = FCur + kBufferSize;
+}
+
+TJSONSaver::~TJSONSaver() {
+    FJobRunner.reset();
+    Discard();
+}
+
+void TJSONSaver::Discard() noexcept {
+    if (FFd >= 0) {
+        close(FFd);
+        FFd = -1;
+    }
+    if (!FTemp.empty() && !FDone) {
+        unlink(FTemp.c_str());
+    }
+}
+
+std::string TJSONSaver::ToText(const TNodeStore& tree, bool utf8) {
+    std::string text;
+    TJSONSaver saver(text, utf8);
+    saver.WriteDocument(tree);
+    return text;
+}
+
+void TJSONSaver::SaveTree(const TNodeStore* tree, bool utf8) {
+    if (!tree) {
+        return;
+    }
+    std::unique_ptr<TProgressSink> wait = TProgressSink::Create();
+    struct TStop {
+        TProgressSink& Wait;
+        ~TStop() { Wait.Stop(); }
+    } stop{*wait};
+    wait->Init(FHost.Translate("Saving Treeview..."));
+    wait->Continue(false);
+    FUtf8 = utf8;
+    const TNodeStore* param = tree;
+    FJobRunner->DoJobs({&param}, true, [this](TCustomThreadJob& job) { TreeSaver(job); });
+}
+
+void TJSONSaver::TreeSaver(TCustomThreadJob& job) {
+    const TNodeStore* tree = *static_cast<const TNodeStore* const*>(job.Param);
+    if (!tree) {
+        return;
+    }
+    WriteDocument(*tree);
+    Commit();
+}
+
+void TJSONSaver::WriteDocument(const TNodeStore& tree) {
+    Put("{\n\r", 3);
+    if (FUtf8) {
+        SaveNodeUnicode(tree, TNodeStore::kRoot);
+    } else {
+        SaveNode(tree, TNodeStore::kRoot);
+    }
+    Put("\n\r}", 3);
+    Flush();
+}
+
+TNodeId TJSONSaver::SaveNode(const TNodeStore& tree, TNodeId node) {
+    WriteList<false>(tree, node);
+    return node;
+}
+
+TNodeId TJSONSaver::SaveNodeUnicode(const TNodeStore& tree, TNodeId node) {
+    WriteList<true>(tree, node);
+    return node;
+}
+
+template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId parent) {
+    if (parent != TNodeStore::kRoot && !tree.IsValid(parent)) {
+        return;
+    }
+    TNodeId node = tree.FirstChild(parent);
+    if (node == kNoNode) {
+        return;
+    }
+    bool first = true;
+    // Depth first over first-child and next-sibling links; the way back up follows the parent
+    // links, so a deep tree needs no stack.
+    for (;;) {
+        if (!first) {
+            Put(',');
+        }
+        first = false;
+        const TNodeData data = tree.Data(node);
+        const auto namePart = [&] {
+            if (!data.Name.empty()) {
+                Put('"');
+                PutQuoted<Utf8>(data.Name);
+                Put("\": ", 3);
+            }
+        };
+        if (tree.HasChildren(node)) {
+            namePart();
+            Put(data.NodeType == jsObject ? '{' : '[');
+            node = tree.FirstChild(node);
+            first = true;
+            continue;
+        }
+        switch (data.NodeType) {
+        case jsString:
+            if (!data.Name.empty()) {
+                Put('"');
+                PutQuoted<Utf8>(data.Name);
+                Put("\":\"", 3);
+            } else {
+                Put('"');
+            }
+            PutQuoted<Utf8>(data.Value);
+            Put('"');
+            break;
+        case jsList:
+            namePart();
+            Put("[\n\r]", 4);
+            break;
+        case jsObject:
+            namePart();
+            Put("{\n\r}", 4);
+            break;
+        default:
+            if (!data.Name.empty()) {
+                Put('"');
+                PutQuoted<Utf8>(data.Name);
+                Put("\":", 2);
+            }
+            if (data.NodeType == jsNumber && tree.HasOriginalNumber(node)) {
+                PutBare<Utf8>(tree.OriginalNumber(node), false);
+            } else {
+                PutBare<Utf8>(data.Value, data.NodeType == jsBoolean);
+            }
+            break;
+        }
+        while (tree.NextSibling(node) == kNoNode) {
+            node = tree.Parent(node);
+            if (node == parent) {
+                return;
+            }
+            Put("\n\r", 2);
+            Put(tree.NodeType(node) == jsObject ? '}' : ']');
+        }
+        node = tree.NextSibling(node);
+    }
+}
+
+void TJSONSaver::PutEscape(char32_t code) {
+    if (code > 0xFFFF) {
+        code -= 0x10000;
+        PutEscape(0xD800 + (code >> 10));
+        PutEscape(0xDC00 + (code & 0x3FF));
+        return;
+    }
+    const char text[6] = {'\\',
+                          'u',
+                          Hex(static_cast<unsigned>(code >> 12)),
+                          Hex(static_cast<unsigned>(code >> 8)),
+                          Hex(static_cast<unsigned>(code >> 4)),
+                          Hex(static_cast<unsigned>(code))};
+    Put(text, sizeof text);
+}
+
+template <bool Utf8> void TJSONSaver::PutQuoted(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char* run = p;
+        if constexpr (Utf8) {
+            while (p < end && kPlainUtf8.Plain[*p]) {
+                ++p;
+            }
+        } else {
+            while (p < end && *p >= 0x20 && *p < 0x80 && *p != '"' && *p != '\\') {
+                ++p;
+            }
+        }
+        Put(reinterpret_cast<const char*>(run), static_cast<std::size_t>(p - run));
+        if (p == end) {
+            break;
+        }
+        const unsigned char c = *p;
+        switch (c) {
+        case '"':
+            Put("\\\"", 2);
+            ++p;
+            continue;
+        case '\\':
+            Put("\\\\", 2);
+            ++p;
+            continue;
+        case 8:
+            Put("\\b", 2);
+            ++p;
+            continue;
+        case 12:
+            Put("\\f", 2);
+            ++p;
+            continue;
+        case 10:
+            Put("\\n", 2);
+            ++p;
+            continue;
+        case 13:
+            Put("\\r", 2);
+            ++p;
+            continue;
+        case 9:
+            Put("\\t", 2);
+            ++p;
+            continue;
+        default:
+            break;
+        }
+        if (c < 0x20) {
+            PutEscape(c);
+            ++p;
+            continue;
+        }
+        const TChar ch = Decode(p, end);
+        if (ch.Size == 0) {
+            // Not a character of the stored form: UTF-8 keeps the byte, ANSI cannot show it.
+            Put(Utf8 ? static_cast<char>(c) : '?');
+            ++p;
+            continue;
+        }
+        const bool surrogate = ch.Code >= 0xD800 && ch.Code <= 0xDFFF;
+        if constexpr (Utf8) {
+            // Only 0xED stops a UTF-8 run: a lone surrogate, or a character kept as it is.
+            if (surrogate) {
+                PutEscape(ch.Code);
+            } else {
+                Put(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ch.Size));
+            }
+        } else {
+            const int byte = surrogate ? -1 : TAnsiCodePage::FromUnicode(ch.Code);
+            if (byte >= 0) {
+                Put(static_cast<char>(byte));
+            } else {
+                PutEscape(ch.Code);
+            }
+        }
+        p += ch.Size;
+    }
+}
+
+template <bool Utf8> void TJSONSaver::PutBare(std::string_view text, bool lower) {
+    if constexpr (Utf8) {
+        if (!lower) {
+            Put(text.data(), text.size());
+            return;
+        }
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        unsigned char c = *p;
+        if (c < 0x80 || Utf8) {
+            if (lower && c >= 'A' && c <= 'Z') {
+                c = static_cast<unsigned char>(c - 'A' + 'a');
+            }
+            Put(static_cast<char>(c));
+            ++p;
+            continue;
+        }
+        const TChar ch = Decode(p, end);
+        const int byte = ch.Size == 0 || (ch.Code >= 0xD800 && ch.Code <= 0xDFFF)
+                             ? -1
+                             : TAnsiCodePage::FromUnicode(ch.Code);
+        Put(byte >= 0 ? static_cast<char>(byte) : '?');
+        p += ch.Size == 0 ? 1 : ch.Size;
+    }
+}
+
+void TJSONSaver::PutSlow(const char* text, std::size_t size) {
+    Flush();
+    if (size >= kBufferSize) {
+        WriteOut(text, size);
+        return;
+    }
+    std::memcpy(FCur, text, size);
+    FCur += size;
+}
+
+void TJSONSaver::Flush() {
+    const std::size_t size = static_cast<std::size_t>(FCur - FBuffer.get());
+    FCur = FBuffer.get();
+    if (size) {
+        WriteOut(FBuffer.get(), size);
+    }
+}
+
+void TJSONSaver::WriteOut(const char* data, std::size_t size) {
+    if (FMemory) {
+        FMemory->append(data, size);
+        return;
+    }
+    while (size > 0) {
+        const ssize_t written = write(FFd, data, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            const int error = written < 0 ? errno : EIO;
+            throw EWriteError(TLoaderHost::FormatTexts(FWriteFormat, FTarget, Reason(error)));
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void TJSONSaver::Commit() {
+    const auto writeError = [&](int error) {
+        throw EWriteError(TLoaderHost::FormatTexts(FWriteFormat, FTarget, Reason(error)));
+    };
+    if (FFd < 0) {
+        writeError(EBADF);
+    }
+    // A file system may report a full disk only here, so the new file is in place only once
+    // its bytes are known to be stored.
+    if (!FTemp.empty() && fsync(FFd) != 0) {
+        writeError(errno);
+    }
+    const int fd = FFd;
+    FFd = -1;
+    // Linux releases the descriptor even when close is interrupted; what the data needed was
+    // checked by fsync already.
+    if (close(fd) != 0 && errno != EINTR) {
+        writeError(errno);
+    }
+    if (!FTemp.empty()) {
+        if (rename(FTemp.c_str(), FPath.c_str()) != 0) {
+            throw EFCreateError(TLoaderHost::FormatTexts(FCreateFormat, FTarget, Reason(errno)));
+        }
+    }
+    FDone = true;
+}

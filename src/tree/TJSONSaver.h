@@ -1,0 +1,108 @@
+#pragma once
+
+#include "tree/TNodeData.h"
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TCustomThreadJob;
+class TJobRunner;
+class TLoaderHost;
+class TNodeStore;
+
+// Writes the document tree as JSON text, ANSI (Windows-1252) or UTF-8 without a byte-order
+// mark, from the nodes and their records alone.
+//
+// Layout: "{" LF CR, the top-level member list, LF CR "}". Items are separated by commas; a node
+// with children is written as "name": { ... LF CR } when its type is jsObject and as
+// "name": [ ... LF CR ] for any other type (no name part for an empty name); leaves by type:
+// "name":"text" for strings, "name": [ LF CR ] and "name": { LF CR } for empty arrays and
+// objects, "name":text for the rest (booleans in lower case; a number whose value text does
+// not give back the parsed number is written with its own text). Names and strings are
+// escaped (\" \\ \b \f \n \r \t, other controls \u00XX); in ANSI mode a character the code page
+// lacks is written inside quotes as \uXXXX (a pair of escapes above U+FFFF) and outside quotes
+// as "?". A lone UTF-16 surrogate, which UTF-8 cannot carry, is written as \uXXXX in both modes.
+//
+// Safe replacement: the text goes to a new file beside the target and is put in place by a
+// rename once every byte is written and synced, so a failed save (full disk, I/O error) keeps
+// the old file and leaves no temporary behind. A target that exists and is not a regular file
+// (a device, a pipe) is written directly. A target that is a symbolic link: the file it points
+// to is replaced.
+//
+// Main thread only; the writing runs as one job of its own job runner.
+class TJSONSaver {
+public:
+    // Prepares the save to `fileName` (a temporary file is created beside it). Throws
+    // EFCreateError ("Cannot create file "%s". %s" with the path and the system's reason).
+    // `host` (not owned; nullptr: the silent default) translates the texts.
+    explicit TJSONSaver(const std::string& fileName, TLoaderHost* host = nullptr);
+    // Removes the temporary file when the save did not complete.
+    virtual ~TJSONSaver();
+    TJSONSaver(const TJSONSaver&) = delete;
+    TJSONSaver& operator=(const TJSONSaver&) = delete;
+
+    // Writes `tree` under "Saving Treeview..." and puts the file in place. Nothing for a nil
+    // tree. Throws EWriteError when writing fails and EFCreateError when the file cannot be put
+    // in place; the old file stays either way. One call per saver.
+    void SaveTree(const TNodeStore* tree, bool utf8);
+
+    // The job body: the whole document (the job's parameter points at a const TNodeStore*).
+    void TreeSaver(TCustomThreadJob& job);
+    // The member list of `node` (kNoNode: the top-level nodes), ANSI and UTF-8. A node that is
+    // not in the tree writes nothing. Each gives `node` back.
+    TNodeId SaveNode(const TNodeStore& tree, TNodeId node);
+    TNodeId SaveNodeUnicode(const TNodeStore& tree, TNodeId node);
+
+    // The bytes the writer produces for `tree`, in memory.
+    static std::string ToText(const TNodeStore& tree, bool utf8);
+
+    bool Utf8() const { return FUtf8; }
+
+private:
+    // Writes into `memory` instead of a file.
+    TJSONSaver(std::string& memory, bool utf8);
+
+    void WriteDocument(const TNodeStore& tree);
+
+    template <bool Utf8> void WriteList(const TNodeStore& tree, TNodeId node);
+    template <bool Utf8> void PutQuoted(std::string_view text);
+    template <bool Utf8> void PutBare(std::string_view text, bool lower);
+    void PutEscape(char32_t code);
+    void Put(const char* text, std::size_t size) {
+        if (static_cast<std::size_t>(FEnd - FCur) >= size) {
+            std::memcpy(FCur, text, size);
+            FCur += size;
+        } else {
+            PutSlow(text, size);
+        }
+    }
+    void Put(char c) {
+        if (FCur == FEnd) {
+            Flush();
+        }
+        *FCur++ = c;
+    }
+    void PutSlow(const char* text, std::size_t size);
+    void Flush();
+    void WriteOut(const char* data, std::size_t size);
+    void Commit();
+    void Discard() noexcept;
+
+    TLoaderHost& FHost;
+    std::unique_ptr<TJobRunner> FJobRunner;
+    bool FUtf8 = false;
+    std::unique_ptr<char[]> FBuffer;
+    char* FCur = nullptr;
+    char* FEnd = nullptr;
+    std::string* FMemory = nullptr; // in memory: where flushed bytes go
+    std::string FTarget;            // the file name the user gave, for messages
+    std::string FPath;              // where the file ends up (a link resolved)
+    std::string FTemp;              // the file being written; empty when writing the target
+    int FFd = -1;
+    bool FDone = false;
+    std::string FWriteFormat; // translated on the main thread, used by the job
+    std::string FCreateFormat;
+};

@@ -1,0 +1,407 @@
+#include "tree/TJSONSaver.h"
+
+#include "messages/TProgressSink.h"
+#include "tree/ESaveError.h"
+#include "tree/TJSONLoader.h"
+#include "tree/TLoaderHost.h"
+#include "tree/TNodeStore.h"
+#include "json/TJSONbase.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kData = HALVOREN_TEST_DATA;
+
+class TPasteHost : public TLoaderHost {
+public:
+    explicit TPasteHost(std::string text) : FText(std::move(text)) {}
+    bool ClipboardText(std::string& text) override {
+        text = FText;
+        return true;
+    }
+
+private:
+    std::string FText;
+};
+
+// The tree the program shows for `json`.
+void Load(TNodeStore& store, const std::string& json) {
+    TPasteHost host(json);
+    TJSONLoader loader("", &host);
+    ASSERT_TRUE(loader.Parsed()) << json;
+    loader.BuildTree(&store);
+}
+
+TNodeId Add(TNodeStore& s, TNodeId parent, std::string_view name, std::string_view value,
+            std::uint8_t type) {
+    return s.AppendChild(parent, TNodeData{name, value, type, 1});
+}
+
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The worked example: one line break is LF CR.
+const std::string kExample =
+    "{\n\r"
+    "\"Caption\":\"Open...\",\"Count\":2,\"Items\": [\"New\",\"Save...\"\n\r"
+    "],\"Font\": {\"Name\":\"Tahoma\",\"Size\":8\n\r"
+    "},\"Enabled\":true\n\r"
+    "}";
+
+// A directory of its own per test, removed afterwards.
+class TJSONSaverFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/halvoren-saver-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        FDir = pattern;
+    }
+    void TearDown() override { fs::remove_all(FDir); }
+    std::string Path(const char* name) const { return FDir + "/" + name; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(FDir)) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string FDir;
+};
+
+TEST(TJSONSaverTest, WorkedExampleByteForByte) {
+    TNodeStore built;
+    Add(built, kNoNode, "Caption", "Open...", jsString);
+    Add(built, kNoNode, "Count", "2", jsNumber);
+    const TNodeId items = Add(built, kNoNode, "Items", "null", jsList);
+    Add(built, items, "", "New", jsString);
+    Add(built, items, "", "Save...", jsString);
+    const TNodeId font = Add(built, kNoNode, "Font", "null", jsObject);
+    Add(built, font, "Name", "Tahoma", jsString);
+    Add(built, font, "Size", "8", jsNumber);
+    Add(built, kNoNode, "Enabled", "True", jsBoolean);
+    EXPECT_EQ(TJSONSaver::ToText(built, false), kExample);
+    EXPECT_EQ(TJSONSaver::ToText(built, true), kExample);
+
+    TNodeStore loaded;
+    TJSONLoader loader(kData + "/example.json");
+    ASSERT_TRUE(loader.Parsed());
+    loader.BuildTree(&loaded);
+    EXPECT_EQ(TJSONSaver::ToText(loaded, true), kExample);
+}
+
+TEST(TJSONSaverTest, LayoutEdges) {
+    struct TCase {
+        const char* what;
+        const char* json;
+        const char* written;
+    };
+    const TCase cases[] = {
+        {"empty tree", "{}", "{\n\r\n\r}"},
+        {"empty array and object members", R"({"a":[],"o":{}})",
+         "{\n\r\"a\": [\n\r],\"o\": {\n\r}\n\r}"},
+        {"containers as array elements have no name part", R"({"l":[{"x":1},[2],[],{}]})",
+         "{\n\r\"l\": [{\"x\":1\n\r},[2\n\r],[\n\r],{\n\r}\n\r]\n\r}"},
+        {"scalars without names", R"({"l":["s",1.5,false,null]})",
+         "{\n\r\"l\": [\"s\",1.5,false,null\n\r]\n\r}"},
+        {"a container closing a container", R"({"a":{"b":{"c":1}},"d":2})",
+         "{\n\r\"a\": {\"b\": {\"c\":1\n\r}\n\r},\"d\":2\n\r}"},
+        {"an empty member name is left out like an element's", R"({"":1,"":{"x":2}})",
+         "{\n\r1,{\"x\":2\n\r}\n\r}"},
+        {"escapes in names and strings", "{\"q\\\"b\\\\\":\"l\\n\\r\\t\\b\\f\\u0001\\u001f/\"}",
+         "{\n\r\"q\\\"b\\\\\":\"l\\n\\r\\t\\b\\f\\u0001\\u001F/\"\n\r}"},
+        {"numbers as the value text, or as read when that loses digits",
+         R"({"a":12.50,"b":1e20,"c":12345678901234567,"d":-0,"e":+00.30000000000000004})",
+         "{\n\r\"a\":12.5,\"b\":1E20,\"c\":12345678901234567,\"d\":-0,"
+         "\"e\":0.30000000000000004\n\r}"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNodeStore store;
+        Load(store, c.json);
+        EXPECT_EQ(TJSONSaver::ToText(store, true), c.written);
+    }
+}
+
+TEST(TJSONSaverTest, WhatTheTreeHoldsIsWhatIsWritten) {
+    TNodeStore s;
+    // A leaf that received a child through Add Child: written as an array, its value left out.
+    const TNodeId leaf = Add(s, kNoNode, "n", "5", jsNumber);
+    Add(s, leaf, "c", "x", jsString);
+    // Booleans in lower case whatever is stored; unquoted values as they stand.
+    Add(s, kNoNode, "b", "False", jsBoolean);
+    Add(s, kNoNode, "bad", "letters", jsNumber);
+    // Hidden nodes are written too.
+    const TNodeId hidden = Add(s, kNoNode, "h", "1", jsNumber);
+    s.SetVisible(hidden, false);
+    // An edited number drops its original text; a converted type does not use it.
+    const TNodeId edited = Add(s, kNoNode, "e", "1.23456789012346E16", jsNumber);
+    s.SetOriginalNumber(edited, "12345678901234567");
+    s.SetValue(edited, "7");
+    const TNodeId converted = Add(s, kNoNode, "t", "1.23456789012346E16", jsString);
+    s.SetOriginalNumber(converted, "12345678901234567");
+    EXPECT_EQ(TJSONSaver::ToText(s, true),
+              "{\n\r\"n\": [\"c\":\"x\"\n\r],\"b\":false,\"bad\":letters,\"h\":1,\"e\":7,"
+              "\"t\":\"1.23456789012346E16\"\n\r}");
+
+    // After sorting, the members come out in the sorted order.
+    TNodeStore sorted;
+    Load(sorted, R"({"b":2,"a":1,"c":3})");
+    sorted.SortTree([&](TNodeId x, TNodeId y) { return sorted.Name(x).compare(sorted.Name(y)); });
+    EXPECT_EQ(TJSONSaver::ToText(sorted, true), "{\n\r\"a\":1,\"b\":2,\"c\":3\n\r}");
+}
+
+TEST(TJSONSaverTest, AnsiAndUtf8Encodings) {
+    TNodeStore s;
+    // e acute, euro sign, A with macron (not in Windows-1252), a face (beyond U+FFFF).
+    Add(s, kNoNode, "caf\xC3\xA9", "\xE2\x82\xAC \xC4\x80 \xF0\x9F\x98\x80", jsString);
+    Add(s, kNoNode, "v",
+        "\xC4\x80"
+        "1",
+        jsNumber); // not quoted: no escape possible
+    // A lone surrogate, kept by the JSON library in its 3-byte form.
+    Add(s, kNoNode, "", "\xED\xA0\x80", jsString);
+    EXPECT_EQ(TJSONSaver::ToText(s, false),
+              "{\n\r\"caf\xE9\":\"\x80 \\u0100 \\uD83D\\uDE00\",\"v\":?1,\"\\uD800\"\n\r}");
+    EXPECT_EQ(TJSONSaver::ToText(s, true),
+              "{\n\r\"caf\xC3\xA9\":\"\xE2\x82\xAC \xC4\x80 \xF0\x9F\x98\x80\",\"v\":\xC4\x80"
+              "1,\"\\uD800\"\n\r}");
+}
+
+// What a tree reads back as: every node's level, name, value and type in tree order.
+std::vector<std::string> Dump(const TNodeStore& s) {
+    std::vector<std::string> rows;
+    for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+        rows.push_back(std::to_string(s.Level(n)) + "|" + std::string(s.Name(n)) + "|" +
+                       std::string(s.Value(n)) + "|" + std::to_string(s.NodeType(n)));
+    }
+    return rows;
+}
+
+TEST(TJSONSaverTest, SavedTextReadsBackToTheSameTree) {
+    const std::string json = R"({"id":9007199254740993,"f":0.1,"big":1e300,"neg":-2.5e-7,
+        "s":"tab\there \"quoted\" back\\slash \u00e9\u4e2d \ud83d\ude00 \u0007",
+        "arr":[1,[2,[3,[]]],{"k":null,"t":true},{}],"deep":{"a":{"b":{"c":"d"}}},"e":"",
+        "dup":1,"dup":2})";
+    TNodeStore first;
+    Load(first, json);
+    const std::string utf8 = TJSONSaver::ToText(first, true);
+    TNodeStore second;
+    Load(second, utf8);
+    EXPECT_EQ(Dump(second), Dump(first));
+    EXPECT_EQ(TJSONSaver::ToText(second, true), utf8) << "the second save changes nothing";
+
+    // ANSI reads back the same while everything is ASCII (or escaped).
+    TNodeStore ascii;
+    Load(ascii, R"({"a":["x\u0100\ud83d\ude00",{"b":false}],"c":1.5})");
+    TNodeStore back;
+    Load(back, TJSONSaver::ToText(ascii, false));
+    EXPECT_EQ(Dump(back), Dump(ascii));
+}
+
+TEST(TJSONSaverTest, DeepTreesAreWrittenWithoutRecursion) {
+    const int depth = 9999;
+    TNodeStore s;
+    TNodeId n = kNoNode;
+    for (int i = 0; i < depth; ++i) {
+        n = Add(s, n, i == 0 ? "a" : "", "null", jsList);
+    }
+    Add(s, n, "", "1", jsNumber);
+    std::string expected = "{\n\r\"a\": " + std::string(depth, '[') + "1";
+    for (int i = 0; i < depth; ++i) {
+        expected += "\n\r]";
+    }
+    expected += "\n\r}";
+    EXPECT_EQ(TJSONSaver::ToText(s, true), expected);
+}
+
+TEST_F(TJSONSaverFileTest, SavesThroughTheJobAndReplacesTheOldFileInPlace) {
+    const std::string path = Path("out.json");
+    Write(path, "old contents");
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    std::vector<std::string> steps;
+    struct TSink : TProgressSink {
+        std::vector<std::string>& Log;
+        explicit TSink(std::vector<std::string>& log) : Log(log) {}
+        void Init(std::string_view caption) override { Log.push_back(std::string(caption)); }
+        void Stop() override { Log.push_back("Stop"); }
+    };
+    TNodeStore store;
+    TJSONLoader loader(kData + "/example.json");
+    loader.BuildTree(&store);
+    TProgressSink::SetFactory([&] { return std::make_unique<TSink>(steps); });
+    {
+        TJSONSaver saver(path);
+        EXPECT_EQ(Read(path), "old contents") << "the old file stays until the new one is done";
+        saver.SaveTree(&store, false);
+        EXPECT_FALSE(saver.Utf8());
+    }
+    TProgressSink::SetFactory({});
+    EXPECT_EQ(steps, (std::vector<std::string>{"Saving Treeview...", "Stop"}));
+    EXPECT_EQ(Read(path), kExample);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the new file keeps the old one's permissions";
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.json"}) << "no temporary left";
+
+    // A new file, and a nil tree, which writes nothing and leaves nothing behind.
+    {
+        TJSONSaver saver(Path("new.json"));
+        saver.SaveTree(&store, true);
+    }
+    EXPECT_EQ(Read(Path("new.json")), kExample);
+    {
+        TJSONSaver saver(Path("none.json"));
+        saver.SaveTree(nullptr, true);
+    }
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"new.json", "out.json"}));
+}
+
+TEST_F(TJSONSaverFileTest, ALinkedTargetReplacesTheFileTheLinkPointsTo) {
+    Write(Path("real.json"), "old");
+    ASSERT_EQ(symlink("real.json", Path("link.json").c_str()), 0);
+    TNodeStore store;
+    Load(store, R"({"a":1})");
+    {
+        TJSONSaver saver(Path("link.json"));
+        saver.SaveTree(&store, true);
+    }
+    EXPECT_TRUE(fs::is_symlink(Path("link.json")));
+    EXPECT_EQ(Read(Path("real.json")), "{\n\r\"a\":1\n\r}");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"link.json", "real.json"}));
+}
+
+TEST_F(TJSONSaverFileTest, AFileThatCannotBeCreatedIsReportedWithItsReason) {
+    const std::string missing = Path("no-such-dir/out.json");
+    try {
+        TJSONSaver saver(missing);
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + missing + "\". No such file or directory");
+    }
+    fs::create_directory(Path("dir.json"));
+    try {
+        TJSONSaver saver(Path("dir.json"));
+        FAIL() << "no error";
+    } catch (const EFCreateError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + Path("dir.json") + "\". Is a directory");
+    }
+    EXPECT_TRUE(fs::is_directory(Path("dir.json")));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"dir.json"});
+}
+
+TEST_F(TJSONSaverFileTest, AFailedRenameKeepsWhatIsInTheWayAndRemovesTheTemporary) {
+    TNodeStore store;
+    Load(store, R"({"a":1})");
+    const std::string path = Path("out.json");
+    {
+        TJSONSaver saver(path);
+        // Something a file cannot replace appears at the target while the save is prepared.
+        fs::create_directory(path);
+        Write(path + "/inside", "kept");
+        try {
+            saver.SaveTree(&store, true);
+            FAIL() << "no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot create file \"" + path + "\". " + std::strerror(EISDIR));
+        }
+    }
+    EXPECT_EQ(Read(path + "/inside"), "kept");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.json"}) << "the temporary is removed";
+}
+
+// A full disk, played by a file size limit: writing beyond it fails with EFBIG.
+class TFileSizeLimit {
+public:
+    explicit TFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~TFileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int);
+};
+
+TEST_F(TJSONSaverFileTest, AWriteThatFailsKeepsTheOldFileAndReportsTheReason) {
+    TNodeStore store;
+    std::string big = "{\"a\":[";
+    for (int i = 0; i < 300000; ++i) {
+        big += "\"some text to fill the file\",";
+    }
+    big += "1]}";
+    Load(store, big);
+    const std::string path = Path("out.json");
+    Write(path, "old contents");
+    {
+        TFileSizeLimit limit(64 * 1024);
+        TJSONSaver saver(path);
+        try {
+            saver.SaveTree(&store, true);
+            FAIL() << "no error";
+        } catch (const EWriteError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write file \"" + path + "\". " + std::strerror(EFBIG));
+        }
+    }
+    EXPECT_EQ(Read(path), "old contents");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"out.json"});
+}
+
+TEST(TJSONSaverTest, ADeviceIsWrittenDirectlyAndAFullOneReported) {
+    struct stat info {};
+    if (stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode)) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    TNodeStore store;
+    Load(store, R"({"a":1})");
+    TJSONSaver saver("/dev/full");
+    try {
+        saver.SaveTree(&store, true);
+        FAIL() << "no error";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write file \"/dev/full\". " + std::string(std::strerror(ENOSPC)));
+    }
+    ASSERT_EQ(stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode)) << "the device is never replaced";
+}
+
+} // namespace
