@@ -1,0 +1,93 @@
+#include "cli/TCliApp.h"
+
+#include "cli/TCliFields.h"
+#include "cli/TCliFilter.h"
+#include "cli/TSaveCommand.h"
+#include "cli/TStatsCommand.h"
+#include "cli/TTreeCommand.h"
+
+#include <exception>
+#include <ostream>
+
+#ifndef HALVOREN_VERSION
+#define HALVOREN_VERSION "0"
+#endif
+
+TCliApp::TCliApp(std::istream& in, std::ostream& out, std::ostream& err)
+    : FIn(in), FOut(out), FErr(err) {}
+
+std::string TCliApp::Usage() {
+    return "Usage: halvoren-json-cli COMMAND ARGUMENTS\n"
+           "\n"
+           "Commands:\n"
+           "  tree FILE                    print one line per node in tree order: level, type,\n"
+           "                               name, value and child count, separated by TAB\n"
+           "  stats FILE                   print the node totals after loading\n"
+           "  save IN OUT [--utf8|--ansi]  load IN and write it to OUT as JSON text\n"
+           "                               (UTF-8 unless --ansi)\n"
+           "  filter FILE EXPR             apply the filter expression EXPR and print the\n"
+           "                               nodes left visible, as tree does\n"
+           "  fields FILE                  print the field keys (level.name) of the document\n"
+           "  --help                       show this text\n"
+           "  --version                    show the version\n"
+           "\n"
+           "FILE (or IN) - reads standard input. A file that does not load gives\n"
+           "\"Invalid JSON Format\" and exit status 1; wrong usage gives exit status 2.\n";
+}
+
+std::string TCliApp::Version() {
+    return std::string("halvoren-json-cli ") + HALVOREN_VERSION + "\n";
+}
+
+int TCliApp::WrongUsage() {
+    FErr << Usage();
+    FErr.flush();
+    return kUsage;
+}
+
+int TCliApp::Run(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        return WrongUsage();
+    }
+    const std::string& command = args[0];
+    try {
+        if (command == "--help" && args.size() == 1) {
+            FOut << Usage();
+            FOut.flush();
+            return kOk;
+        }
+        if (command == "--version" && args.size() == 1) {
+            FOut << Version();
+            FOut.flush();
+            return kOk;
+        }
+        if (command == "tree" && args.size() == 2) {
+            return TTreeCommand::Run(args[1], FIn, FOut, FErr);
+        }
+        if (command == "stats" && args.size() == 2) {
+            return TStatsCommand::Run(args[1], FIn, FOut, FErr);
+        }
+        if (command == "filter" && args.size() == 3) {
+            return TCliFilter::Run(args[1], args[2], FIn, FOut, FErr);
+        }
+        if (command == "fields" && args.size() == 2) {
+            return TCliFields::Run(args[1], FIn, FOut, FErr);
+        }
+        if (command == "save" && (args.size() == 3 || args.size() == 4)) {
+            bool utf8 = true;
+            if (args.size() == 4) {
+                if (args[3] == "--ansi") {
+                    utf8 = false;
+                } else if (args[3] != "--utf8") {
+                    return WrongUsage();
+                }
+            }
+            return TSaveCommand::Run(args[1], args[2], utf8, FIn, FErr);
+        }
+    } catch (const std::exception& e) {
+        FErr << e.what() << '\n';
+        FErr.flush();
+        return kFailed;
+    }
+    return WrongUsage();
+}

@@ -1,0 +1,22 @@
+# Runs the program the way a user does and checks its exit status, its exact output and what
+# its error stream starts with.
+function(expect args status out err_start)
+  execute_process(COMMAND ${CLI} ${args} RESULT_VARIABLE got_status OUTPUT_VARIABLE got_out
+                  ERROR_VARIABLE got_err)
+  string(LENGTH "${err_start}" n)
+  string(SUBSTRING "${got_err}" 0 ${n} got_err_start)
+  if(NOT got_status STREQUAL status OR NOT got_out STREQUAL out
+     OR NOT got_err_start STREQUAL err_start OR (n EQUAL 0 AND NOT got_err STREQUAL ""))
+    message(FATAL_ERROR "halvoren-json-cli ${args}\n"
+                        "status ${got_status} (expected ${status})\n"
+                        "out [${got_out}] (expected [${out}])\n"
+                        "err [${got_err}] (expected to start with [${err_start}])")
+  endif()
+endfunction()
+
+expect("stats;${DATA}/ab.json" 0 "Total: 7\nTotal Visible: 2\n" "")
+expect("tree;${DATA}/ab.json" 0
+       "0\t5\ta\tnull\t5\n1\t1\t\t1\t0\n1\t2\t\tx\t0\n1\t3\t\tTrue\t0\n1\t4\t\tnull\t0\n1\t6\t\tnull\t0\n0\t6\tb\tnull\t0\n"
+       "")
+expect("stats;${DATA}/array.json" 1 "" "Invalid JSON Format\n")
+expect("stats" 2 "" "Usage: ")
