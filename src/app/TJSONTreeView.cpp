@@ -369,23 +369,62 @@ void TJSONTreeView::OnStoreFocus(TNodeId node, int column) {
 
 // --- Expansion ---
 
-void TJSONTreeView::RestoreExpansion(TNodeId subtree) {
+// The view holds as expanded exactly the store's expanded nodes whose ancestors are all
+// expanded (and visible). Qt would keep the expansion of the descendants of a collapsed node
+// itself and lay them out one by one when it is expanded again, at a cost that grows with the
+// square of their number; here they are forgotten on collapse and brought back in bulk.
+
+bool TJSONTreeView::ParentOpen(TNodeId node) const {
+    const TNodeId parent = FStore.Parent(node);
+    return parent == TNodeStore::kRoot || isExpanded(FModel->RowIndex(parent));
+}
+
+void TJSONTreeView::ExpandInView(const std::vector<QModelIndex>& indexes, bool expand) {
+    if (indexes.empty()) {
+        return;
+    }
     TFlag restoring(FRestoring);
     TGuard syncing(FSyncing);
+    // Laid out afresh once rather than row by row.
+    if (indexes.size() > kFewExpansions) {
+        FModel->RequestRelayout();
+    }
+    for (const QModelIndex& index : indexes) {
+        setExpanded(index, expand);
+    }
+}
+
+void TJSONTreeView::RestoreExpansion(TNodeId subtree) {
+    std::vector<QModelIndex> indexes;
     TNodeId n = subtree == TNodeStore::kRoot ? FStore.First() : subtree;
     while (n != kNoNode) {
-        if (!FStore.IsVisible(n)) {
+        if (!FStore.IsVisible(n) || !FStore.HasChildren(n) || !FStore.Expanded(n)) {
             n = FStore.NextSkipChildren(n, subtree);
             continue;
         }
-        if (FStore.HasChildren(n) && FStore.Expanded(n)) {
-            const QModelIndex index = FModel->RowIndex(n);
-            if (index.isValid() && !isExpanded(index)) {
-                expand(index);
-            }
+        const QModelIndex index = FModel->RowIndex(n);
+        if (index.isValid() && !isExpanded(index)) {
+            indexes.push_back(index);
         }
         n = FStore.Next(n, subtree);
     }
+    ExpandInView(indexes, true);
+}
+
+void TJSONTreeView::ForgetExpansion(TNodeId subtree) {
+    std::vector<QModelIndex> indexes;
+    TNodeId n = FStore.FirstChild(subtree);
+    while (n != kNoNode) {
+        const QModelIndex index =
+            FStore.IsVisible(n) && FStore.HasChildren(n) ? FModel->RowIndex(n) : QModelIndex();
+        if (!index.isValid() || !isExpanded(index)) {
+            n = FStore.NextSkipChildren(n, subtree);
+            continue;
+        }
+        indexes.push_back(index);
+        n = FStore.Next(n, subtree);
+    }
+    ExpandInView(indexes, false);
 }
 
 void TJSONTreeView::OnViewExpansion(const QModelIndex& index, bool expanded) {
@@ -398,8 +437,10 @@ void TJSONTreeView::OnViewExpansion(const QModelIndex& index, bool expanded) {
         FStore.SetExpanded(node, expanded);
     }
     if (expanded) {
+        RestoreExpansion(node);
         emit vtJSONExpanded(node);
     } else {
+        ForgetExpansion(node);
         emit vtJSONCollapsed(node);
     }
 }
@@ -409,8 +450,8 @@ void TJSONTreeView::OnStoreExpansion(TNodeId node) {
         return;
     }
     const QModelIndex index = IndexOf(node);
-    if (!index.isValid() || isExpanded(index) == FStore.Expanded(node)) {
-        return;
+    if (!index.isValid() || isExpanded(index) == FStore.Expanded(node) || !ParentOpen(node)) {
+        return; // below a collapsed node it shows when that node is expanded
     }
     TGuard syncing(FSyncing);
     setExpanded(index, FStore.Expanded(node));
@@ -418,7 +459,7 @@ void TJSONTreeView::OnStoreExpansion(TNodeId node) {
 
 void TJSONTreeView::rowsInserted(const QModelIndex& parent, int start, int end) {
     QTreeView::rowsInserted(parent, start, end);
-    if (FModel->Frozen()) {
+    if (FModel->Frozen() || (parent.isValid() && !isExpanded(parent))) {
         return;
     }
     // A node shown again brings its expanded descendants back with it.

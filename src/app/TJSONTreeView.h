@@ -8,6 +8,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <vector>
 
 class TJSONTreeDelegate;
 class TJSONTreeHeader;
@@ -33,6 +34,8 @@ class TJSONTreeView : public QTreeView {
 public:
     // Typed characters add to the search text until this long passes without typing.
     static constexpr qint64 kSearchTimeoutMs = 3000;
+    // More expansions than this at once are laid out in one pass.
+    static constexpr std::size_t kFewExpansions = 8;
 
     explicit TJSONTreeView(TNodeStore& store, QWidget* parent = nullptr);
     ~TJSONTreeView() override;
@@ -109,7 +112,10 @@ private:
     QItemSelection StoreSelection() const;
     void ScheduleSelectionSync();
     void SyncCurrent();
+    bool ParentOpen(TNodeId node) const;
+    void ExpandInView(const std::vector<QModelIndex>& indexes, bool expand);
     void RestoreExpansion(TNodeId subtree);
+    void ForgetExpansion(TNodeId subtree);
     void OnViewExpansion(const QModelIndex& index, bool expanded);
     void OnStoreExpansion(TNodeId node);
     void OnStoreSelection(TNodeId node);

@@ -291,6 +291,19 @@ private slots:
         QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
         QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
 
+        // Collapsing a node keeps the expansion of its descendants in the store, and expanding
+        // it again shows them as the store has them by then.
+        view.collapse(view.IndexOf(doc.c));
+        QVERIFY(doc.s.Expanded(doc.c2));
+        view.expand(view.IndexOf(doc.c));
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+        view.collapse(view.IndexOf(doc.c));
+        doc.s.SetExpanded(doc.c2, false);
+        view.expand(view.IndexOf(doc.c));
+        QVERIFY(!view.isExpanded(view.IndexOf(doc.c2)));
+        doc.s.SetExpanded(doc.c2, true);
+        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+
         view.FullCollapse();
         QVERIFY(!view.isExpanded(view.IndexOf(doc.c)));
         QVERIFY(!view.isExpanded(view.IndexOf(doc.c2)));
