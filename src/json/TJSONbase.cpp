@@ -34,6 +34,9 @@ TJSONbase* TJSONbase::GetField(const TJSONvariant&) {
 }
 
 void TJSONbase::operator delete(TJSONbase* value, std::destroying_delete_t) noexcept {
+    if (!value) {
+        return;
+    }
     if (value->InArena()) {
         TJSONarena::Of(value)->Release(value);
         return;

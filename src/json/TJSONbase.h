@@ -67,6 +67,7 @@ protected:
         fText = 4,     // number holds its parsed text instead of a double
         fIndexed = 8,  // object keeps its name index
         fMember = 16,  // TJSONobjectmethod
+        fWide = 32,    // parsed number whose digits may lie beyond the range of double
     };
     // Tag of the constructors the parser uses inside an arena.
     struct TArenaTag {};

@@ -21,7 +21,7 @@ TJSONvariant TJSONnumber::GetValue() const {
 
 void TJSONnumber::SetValue(const TJSONvariant& value) {
     const double number = value.ToDouble();
-    FFlags &= static_cast<std::uint8_t>(~fText);
+    FFlags &= static_cast<std::uint8_t>(~(fText | fWide));
     FAux = 0;
     FNumberValue = number;
 }
@@ -60,7 +60,7 @@ double TJSONnumber::TextValue(std::string_view text) noexcept {
 }
 
 bool TJSONnumber::IsExtended() const noexcept {
-    if (!HasText()) {
+    if (!HasText() || !(FFlags & fWide)) {
         return false;
     }
     const std::string_view text = Unsigned(Text());

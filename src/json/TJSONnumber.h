@@ -41,8 +41,8 @@ public:
 
 private:
     friend class TJSONparser;
-    TJSONnumber(TArenaTag, const char* text, std::uint32_t size) noexcept
-        : TJSONbase(jsNumber, fArena | fText), FText(text) {
+    TJSONnumber(TArenaTag, const char* text, std::uint32_t size, bool wide) noexcept
+        : TJSONbase(jsNumber, fArena | fText | (wide ? fWide : 0)), FText(text) {
         FAux = size;
     }
     bool HasText() const noexcept { return (FFlags & fText) != 0; }

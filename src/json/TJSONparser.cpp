@@ -164,6 +164,7 @@ TJSONbase* TJSONparser::ReadNumber() {
     if (intDigits == 0) {
         return nullptr;
     }
+    long long fractionDigits = 0;
     if (p < FEnd && *p == '.') {
         const char* fraction = ++p;
         while (p < FEnd && IsDigit(*p)) {
@@ -172,6 +173,7 @@ TJSONbase* TJSONparser::ReadNumber() {
         if (p == fraction) {
             return nullptr;
         }
+        fractionDigits = p - fraction;
     }
     long long exponent = 0;
     if (p < FEnd && (*p == 'e' || *p == 'E')) {
@@ -206,13 +208,16 @@ TJSONbase* TJSONparser::ReadNumber() {
             return nullptr;
         }
     }
+    // The leading digit's decimal exponent lies between exponent - fractionDigits - 1 and
+    // intDigits - 1 + exponent; inside -301..300 the number is a normal double.
+    const bool wide = intDigits + exponent > 300 || exponent - fractionDigits < -300;
     const std::size_t size = static_cast<std::size_t>(p - start);
     if (size > std::numeric_limits<std::uint32_t>::max()) {
         return nullptr;
     }
     FPos = p;
     return Make<TJSONnumber>(TJSONbase::TArenaTag{}, Keep(start, size),
-                             static_cast<std::uint32_t>(size));
+                             static_cast<std::uint32_t>(size), wide);
 }
 
 TJSONbase* TJSONparser::CloseList() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "JSONDump.h"
@@ -106,6 +107,7 @@ TEST(TJSONgrammar, Numbers) {
         {"[+1, 007, -0.5e+2]", "[1,7,-50]"},
         {"[0, -0, 1E2, 1e-2, 2.50]", "[0,-0,100,0.01,2.5]"},
         {"[12345678901234567890]", "[1.2345678901234567e+19]"},
+        {"[99999999999999999999]", "[1e+20]"},        // more than 64 bits hold
         {"[9007199254740993]", "[9007199254740992]"}, // rounds to the nearest double
         {"[00.5e01]", "[5]"},
         {"[1.]", "nil"},
@@ -183,18 +185,36 @@ TEST(TJSONgrammar, Strings) {
 }
 
 TEST(TJSONgrammar, NumbersKeepTheirTextAndRange) {
-    const TJSONroot root =
-        TJSON::ParseText("[+1, 12345678901234567891, 1e400, 0.1000000000000000055511151231257827]");
-    ASSERT_TRUE(root);
-    auto* list = static_cast<TJSONcustomlist*>(root.get());
-    auto number = [&](int i) { return static_cast<const TJSONnumber*>(list->Items()[i]); };
-    EXPECT_EQ(number(0)->Text(), "+1");
-    EXPECT_EQ(number(1)->Text(), "12345678901234567891");
-    EXPECT_FALSE(number(1)->IsExtended());
-    EXPECT_TRUE(number(2)->IsExtended());
-    EXPECT_TRUE(std::isinf(number(2)->Value()));
-    EXPECT_EQ(number(2)->ExtendedValue(), 1e400L);
-    EXPECT_EQ(number(3)->Value(), 0.1);
+    struct TCase {
+        std::string Text;
+        double Value;
+        bool Extended;
+        long double ExtendedValue;
+    };
+    const TCase cases[] = {
+        {"+1", 1, false, 1},
+        {"12345678901234567891", 12345678901234567891.0, false, 12345678901234567891.0L},
+        {"0.1000000000000000055511151231257827", 0.1, false, 0.1000000000000000055511151231257827L},
+        {"1e400", HUGE_VAL, true, 1e400L},
+        {"-1e400", -HUGE_VAL, true, -1e400L},
+        {"1e-400", 0, true, 1e-400L},
+        {"0." + std::string(399, '0') + "1", 0, true, 1e-400L},
+        {"1e-320", 1e-320, false, 1e-320L}, // a subnormal double is still a double
+        {"1" + std::string(310, '0'), HUGE_VAL, true, 1e310L},
+        {"0e99999", 0, false, 0},
+        {"1e-99999", 0, false, 0}, // below long double too: 0, and no failure
+        {"1.7976931348623157e308", 1.7976931348623157e308, false, 1.7976931348623157e308L},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const TJSONroot root = TJSON::ParseText("[" + c.Text + "]");
+        ASSERT_TRUE(root);
+        const auto* number = static_cast<const TJSONnumber*>(root->GetChild(0));
+        EXPECT_EQ(number->Text(), c.Text);
+        EXPECT_EQ(number->Value(), c.Value);
+        EXPECT_EQ(number->IsExtended(), c.Extended);
+        EXPECT_EQ(number->ExtendedValue(), c.ExtendedValue);
+    }
 }
 
 TEST(TJSONgrammar, StringsOfBothEntryPointsOutliveTheirInput) {

@@ -88,16 +88,19 @@ TEST(TJSONobject, DeleteAndSetChildKeepLookupRight) {
     TJSONroot root = TJSON::ParseText(R"({"a":0,"b":1,"c":2,"d":3})");
     ASSERT_TRUE(root);
     TJSONobject* object = AsObject(root);
-    object->Delete(1); // "d" moves into position 1
-    EXPECT_EQ(Dump(object), R"({"a":0,"d":3,"c":2})");
-    EXPECT_EQ(object->IndexOfName("d"), 1);
-    EXPECT_EQ(object->IndexOfName("b"), -1);
-    EXPECT_TRUE(object->SetChild(0, new TJSONobjectmethod("e", new TJSONnumber(9))));
+    object->Delete(0); // "d" moves into position 0
+    EXPECT_EQ(Dump(object), R"({"d":3,"b":1,"c":2})");
+    EXPECT_EQ(object->IndexOfName("d"), 0);
+    EXPECT_EQ(object->IndexOfName("b"), 1);
+    EXPECT_EQ(object->IndexOfName("c"), 2);
     EXPECT_EQ(object->IndexOfName("a"), -1);
+    EXPECT_TRUE(object->SetChild(1, new TJSONobjectmethod("e", new TJSONnumber(9))));
+    EXPECT_EQ(object->IndexOfName("b"), -1);
     EXPECT_EQ(object->getInt(object->IndexOfName("e")), 9);
     EXPECT_EQ(object->Add(new TJSONobjectmethod("a", new TJSONnumber(4))), 3);
     EXPECT_EQ(object->getInt(object->IndexOfName("a")), 4);
-    EXPECT_EQ(Dump(object), R"({"e":9,"d":3,"c":2,"a":4})");
+    EXPECT_EQ(object->getInt(object->IndexOfName("d")), 3);
+    EXPECT_EQ(Dump(object), R"({"d":3,"e":9,"c":2,"a":4})");
 }
 
 TEST(TJSONobject, TakesOnlyMembers) {
