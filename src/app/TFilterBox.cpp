@@ -11,15 +11,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-namespace {
-
-// The box belongs to the main window: its texts live in the window's catalogue context.
-QString Tr(const char* text) {
-    return QCoreApplication::translate("TfrmJSON", text);
-}
-
-} // namespace
-
 TFilterBox::TFilterBox(QWidget* parent) : QLineEdit(parent) {
     setObjectName(QStringLiteral("cedFilter"));
 
@@ -74,8 +65,11 @@ void TFilterBox::SetFieldMapSource(std::function<const TFieldMap*()> source) {
 }
 
 void TFilterBox::retranslate() {
-    setToolTip(Tr("eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
-    setStatusTip(Tr("Pvz., [Lygis].[Laukas]=[Reikšmė]. \"Kabutėse\" nurodoma tiksli reikšmė."));
+    // The box belongs to the main window: its texts live in the window's catalogue context.
+    setToolTip(QCoreApplication::translate(
+        "TfrmJSON", "eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
+    setStatusTip(QCoreApplication::translate(
+        "TfrmJSON", "Pvz., [Lygis].[Laukas]=[Reikšmė]. \"Kabutėse\" nurodoma tiksli reikšmė."));
 }
 
 void TFilterBox::changeEvent(QEvent* event) {
