@@ -34,7 +34,7 @@ std::ostream& operator<<(std::ostream& os, const TCase& c) {
 
 class ShopExample : public ::testing::TestWithParam<TCase> {};
 
-// The worked example, row by row; every run starts from a fresh load.
+// The shop document, filter text by filter text; every run starts from a fresh load.
 TEST_P(ShopExample, ShowsExactlyTheContainersOfTheTable) {
     TTree tree;
     Build(tree, filter_test::kShop);

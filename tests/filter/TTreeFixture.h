@@ -117,7 +117,7 @@ inline std::string ContainersOnView(const TTree& tree) {
     return out;
 }
 
-// The worked example of the filter: a shop with three items.
+// The filter's reference document: a shop with three items.
 inline constexpr std::string_view kShop = R"(
 @name name:s=Shop
 @items items:a
