@@ -43,7 +43,7 @@ TEST_P(ShopExample, ShowsExactlyTheContainersOfTheTable) {
     EXPECT_TRUE(tree.Store.IsVisible(tree["name"])) << "top-level scalar stays on view";
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedExample, ShopExample,
+INSTANTIATE_TEST_SUITE_P(ShopTable, ShopExample,
                          ::testing::Values(TCase{"2.title=red", "items A A.tags C C.tags"},
                                            TCase{"2.id=1", "items A A.tags B B.tags"},
                                            TCase{"2.id=\"1\"", "items A A.tags"},
