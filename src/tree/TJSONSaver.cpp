@@ -144,14 +144,24 @@ TJSONSaver::TJSONSaver(const std::string& fileName, TLoaderHost* host)
             if (FFd < 0) {
                 const int error = errno;
                 FTemp.clear();
-                if (error != EEXIST || attempt == 100) {
+                if (error == EEXIST && attempt < 100) {
+                    continue;
+                }
+                // A folder the user may not add files to can still hold a file the user may
+                // write: then that file is written in place, as nothing else can be done.
+                if (exists && (error == EACCES || error == EPERM)) {
+                    FFd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                }
+                if (FFd < 0) {
                     fail(error);
                 }
             }
         }
-        if (exists) {
-            // The new file keeps the old one's permissions; failing that, the default stays.
-            (void)fchmod(FFd, info.st_mode & 07777);
+        if (exists && !FTemp.empty()) {
+            // The new file takes the old one's owner (where allowed) and permissions, without
+            // the set-id bits, which must not pass to a file of another owner.
+            (void)fchown(FFd, info.st_uid, info.st_gid);
+            (void)fchmod(FFd, info.st_mode & 0777);
         }
     }
     FBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);

@@ -28,9 +28,10 @@ class TNodeStore;
 //
 // Safe replacement: the text goes to a new file beside the target and is put in place by a
 // rename once every byte is written and synced, so a failed save (full disk, I/O error) keeps
-// the old file and leaves no temporary behind. A target that exists and is not a regular file
-// (a device, a pipe) is written directly. A target that is a symbolic link: the file it points
-// to is replaced.
+// the old file and leaves no temporary behind. The new file takes the old one's permissions
+// (set-id bits aside) and, where allowed, its owner. A target that exists and is not a regular
+// file (a device, a pipe), or that sits in a folder where no new file may be made, is written
+// in place. A target that is a symbolic link: the file it points to is replaced.
 //
 // Main thread only; the writing runs as one job of its own job runner.
 class TJSONSaver {

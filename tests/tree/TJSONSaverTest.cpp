@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -282,6 +283,63 @@ TEST_F(TJSONSaverFileTest, SavesThroughTheJobAndReplacesTheOldFileInPlace) {
         saver.SaveTree(nullptr, true);
     }
     EXPECT_EQ(Entries(), (std::vector<std::string>{"new.json", "out.json"}));
+}
+
+TEST_F(TJSONSaverFileTest, SetIdBitsDoNotPassToTheNewFile) {
+    const std::string path = Path("tool.json");
+    Write(path, "old");
+    ASSERT_EQ(chmod(path.c_str(), 06755), 0);
+    TNodeStore store;
+    Load(store, R"({"a":1})");
+    {
+        TJSONSaver saver(path);
+        saver.SaveTree(&store, true);
+    }
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+// In a folder where the user may not make files, a file the user may write is written in place.
+TEST_F(TJSONSaverFileTest, AFileInALockedFolderIsWrittenInPlace) {
+    const std::string path = Path("locked/f.json");
+    fs::create_directory(Path("locked"));
+    Write(path, "old");
+    const uid_t nobody = 65534;
+    if (getuid() == 0) {
+        // Root may write anywhere; the save runs as an ordinary user in a child process.
+        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+        ASSERT_EQ(chmod(FDir.c_str(), 0755), 0);
+    }
+    ASSERT_EQ(chmod(Path("locked").c_str(), 0555), 0);
+    TNodeStore store;
+    Load(store, R"({"a":1})");
+    const auto save = [&] {
+        try {
+            TJSONSaver saver(path);
+            saver.SaveTree(&store, true);
+            return 0;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+            return 1;
+        }
+    };
+    if (getuid() == 0) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            _exit(setgid(nobody) == 0 && setuid(nobody) == 0 ? save() : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_EQ(save(), 0);
+    }
+    chmod(Path("locked").c_str(), 0755);
+    EXPECT_EQ(Read(path), "{\n\r\"a\":1\n\r}");
+    EXPECT_EQ(fs::directory_iterator(Path("locked"))->path().filename(), "f.json");
 }
 
 TEST_F(TJSONSaverFileTest, ALinkedTargetReplacesTheFileTheLinkPointsTo) {
