@@ -74,6 +74,7 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTreePosition(kColumnName); // the branches stay with the names when the columns swap
     setFocusPolicy(Qt::StrongFocus);
 
     BlendSelectionColours();

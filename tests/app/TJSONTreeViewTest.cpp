@@ -5,9 +5,12 @@
 #include "tree/TTreeDisplay.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 #include <string>
 #include <vector>
@@ -308,6 +311,101 @@ private slots:
         QVERIFY(!view.isExpanded(view.IndexOf(doc.c)));
         QVERIFY(!view.isExpanded(view.IndexOf(doc.c2)));
         QCOMPARE(doc.s.CountOnView(), 4u);
+    }
+
+    void columnsSwapByDraggingTheHeader() {
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QHeaderView* header = view.header();
+        const auto drag = [&](int from, int to) {
+            const int y = header->height() / 2;
+            const QPoint start(header->sectionViewportPosition(from) + 30, y);
+            const QPoint end(header->sectionViewportPosition(to) + 30, y);
+            QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, start);
+            for (int step = 1; step <= 10; ++step) {
+                QTest::mouseMove(header->viewport(), start + (end - start) * step / 10);
+            }
+            QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, end);
+        };
+        drag(0, 1);
+        QCOMPARE(header->visualIndex(0), 1);
+        QCOMPARE(view.SortColumn(), -1); // a drag is no click
+        drag(0, 1);
+        QCOMPARE(header->visualIndex(0), 0);
+    }
+
+    void tooltipOnlyForCutOffCells() {
+        TNodeStore s;
+        const TNodeId shortName = Add(s, TNodeStore::kRoot, "k", "1");
+        const TNodeId longName =
+            Add(s, TNodeStore::kRoot,
+                "a member name far too long to fit into the two hundred and fifty pixels", "2");
+        TJSONTreeView view(s);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        // The delegate answers the tooltip request itself: true when it showed one.
+        const auto tip = [&](TNodeId node) {
+            const QModelIndex index = view.IndexOf(node, 0);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.widget = &view;
+            option.rect = view.visualRect(index);
+            const QPoint at = option.rect.center();
+            QHelpEvent help(QEvent::ToolTip, at, view.viewport()->mapToGlobal(at));
+            return view.itemDelegate()->helpEvent(&help, &view, option, index);
+        };
+        QVERIFY(tip(longName));
+        QCOMPARE(QToolTip::text(),
+                 QStringLiteral("\"a member name far too long to fit into the two hundred and "
+                                "fifty pixels\""));
+        QVERIFY(!tip(shortName));
+        QToolTip::hideText();
+    }
+
+    void editNodeHandsOnTypedText() {
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy accepted(&view, &TJSONTreeView::vtJSONNewText);
+        // The open editor: the visible one (closed ones are deleted later).
+        const auto editor = [&] {
+            for (QLineEdit* line : view.viewport()->findChildren<QLineEdit*>()) {
+                if (line->isVisible()) {
+                    return line;
+                }
+            }
+            return static_cast<QLineEdit*>(nullptr);
+        };
+
+        // The Value cell of a node with children cannot be edited; its Name cell can.
+        doc.s.SetFocus(doc.c, 1);
+        QVERIFY(!view.EditNode());
+        doc.s.SetFocus(doc.b, 1);
+        QVERIFY(view.EditNode());
+        QVERIFY(editor());
+        QCOMPARE(editor()->text(), QStringLiteral("10"));
+        QTest::keyClick(editor(), Qt::Key_Enter); // closed without typing
+        QCoreApplication::processEvents();        // the delegate closes it at the next turn
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(!editor());
+
+        doc.s.SetFocus(doc.a, 0);
+        QVERIFY(view.EditNode());
+        QCOMPARE(editor()->text(), QStringLiteral("\"a\""));
+        editor()->selectAll();
+        QTest::keyClicks(editor(), "renamed");
+        QTest::keyClick(editor(), Qt::Key_Enter);
+        QCoreApplication::processEvents();
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.last().at(0).value<TNodeId>(), doc.a);
+        QCOMPARE(accepted.last().at(1).toInt(), 0);
+        QCOMPARE(accepted.last().at(2).toString(), QStringLiteral("renamed"));
     }
 
     // The Name cell is drawn through the markup: a leaf's level colour fills it, and the
