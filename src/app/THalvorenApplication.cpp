@@ -22,8 +22,9 @@ void ShowInBox(const QString& message, const std::exception* error) {
 } // namespace
 
 THalvorenApplication::THalvorenApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    // The window titles carry the title themselves; a display name would be appended to them.
-    setApplicationName(QStringLiteral("halvoren-json"));
+    // The title as the application's name: the desktop shows it where a window has no title
+    // of its own. It is not the display name, which Qt would append to every window title.
+    setApplicationName(Title());
     setDesktopFileName(QStringLiteral("halvoren-json"));
     ApplyConversionSettings();
 }

@@ -49,6 +49,10 @@ private slots:
             [this](const QString& message, const std::exception*) { FReports << message; });
     }
 
+    void carriesTheTitle() {
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("\"Halvoren\" JSON"));
+    }
+
     void escapedExceptionsAreReportedAndTheProgramGoesOn() {
         TThrower runtime(TThrower::kRuntime);
         QCoreApplication::postEvent(&runtime, new QEvent(QEvent::User));

@@ -501,6 +501,13 @@ private slots:
         QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(!window->FormShortCut(&other));
 
+        // Only those four keys are routed: Ctrl+Delete in the box still runs Delete Node.
+        const TNodeId node = window->Store().AppendChild(TNodeStore::kRoot, {"a", "1", 1, 1});
+        window->Store().SetSelected(node, true);
+        Settle();
+        QTest::keyClick(window->cedFilter, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(window->Store().Count(), 0u);
+
         // In the tree the same key loads the clipboard.
         window->vtJSON->setFocus();
         QTRY_VERIFY(window->vtJSON->hasFocus());
