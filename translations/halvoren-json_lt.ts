@@ -65,6 +65,13 @@
         </message>
     </context>
     <context>
+        <name>TDetailsGridView</name>
+        <message>
+            <source>Selected: %D</source>
+            <translation>Pažymėta: %D</translation>
+        </message>
+    </context>
+    <context>
         <name>THalvorenApplication</name>
         <message>
             <source>Out of memory.</source>
@@ -288,6 +295,10 @@
         <message>
             <source>Convert To...</source>
             <translation>Keisti tipą į...</translation>
+        </message>
+        <message>
+            <source>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</source>
+            <translation>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</translation>
         </message>
     </context>
 </TS>

@@ -81,7 +81,9 @@ private slots:
 
     void cleanupTestCase() {
         TMessageSink::Install(nullptr);
-        QDir(GetUserDataDirPath() + QStringLiteral("/HALVOREN")).removeRecursively();
+        // Only this program's folders: other test programs may run at the same time.
+        QDir(BuildUserDataDir(GetUserDataDirPath(), FProgram)).removeRecursively();
+        QFile::remove(GetUserDataDirPath() + QStringLiteral("/HALVOREN/blocked"));
     }
 
     void init() {
