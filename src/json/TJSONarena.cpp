@@ -1,5 +1,7 @@
 #include "json/TJSONarena.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +14,7 @@
 
 struct alignas(16) TJSONarena::TChunk {
     TChunk* Next;
-    std::size_t Size;
+    std::size_t Size; // with the low bit set for a mapped chunk
 };
 
 struct alignas(16) TJSONarena::TBig {
@@ -27,6 +29,34 @@ struct TChunkTable {
     std::mutex Lock;
     std::map<std::uintptr_t, std::pair<std::uintptr_t, TJSONarena*>> Chunks;
 };
+
+// A chunk of `size` bytes (a multiple of the huge page size) mapped at a huge page boundary.
+void* MapHuge(std::size_t size) {
+    const std::size_t span = size + TJSONarena::kHugeChunk;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start =
+        (begin + TJSONarena::kHugeChunk - 1) & ~(std::uintptr_t(TJSONarena::kHugeChunk) - 1);
+    if (start > begin) {
+        munmap(raw, start - begin);
+    }
+    if (begin + span > start + size) {
+        munmap(reinterpret_cast<void*>(start + size), begin + span - (start + size));
+    }
+    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE); // only a hint
+    return reinterpret_cast<void*>(start);
+}
+
+void FreeChunk(void* chunk, std::size_t size) {
+    if (size & 1) {
+        munmap(chunk, size & ~std::size_t(1));
+    } else {
+        std::free(chunk);
+    }
+}
 
 TChunkTable& Table() {
     static TChunkTable* table = new TChunkTable(); // outlives every static document
@@ -60,7 +90,7 @@ void TJSONarena::Destroy(TJSONarena* arena) noexcept {
     }
     for (TChunk* chunk = arena->FChunks; chunk;) {
         TChunk* next = chunk->Next;
-        std::free(chunk);
+        FreeChunk(chunk, chunk->Size);
         chunk = next;
     }
     delete arena;
@@ -86,21 +116,31 @@ void* TJSONarena::AllocateSlow(std::size_t size, std::size_t align) {
     while (chunkSize < sizeof(TChunk) + align + size) {
         chunkSize *= 2;
     }
-    auto* chunk = static_cast<TChunk*>(std::malloc(chunkSize));
-    if (!chunk) {
+    bool mapped = false;
+    void* memory = nullptr;
+    if (chunkSize >= kHugeChunk && chunkSize % kHugeChunk == 0) {
+        memory = MapHuge(chunkSize);
+        mapped = memory != nullptr;
+    }
+    if (!memory) {
+        memory = std::malloc(chunkSize);
+    }
+    if (!memory) {
         throw std::bad_alloc();
     }
+    auto* chunk = static_cast<TChunk*>(memory);
+    const std::size_t sizeTag = chunkSize | (mapped ? 1 : 0);
     const auto start = reinterpret_cast<std::uintptr_t>(chunk);
     try {
         TChunkTable& table = Table();
         const std::lock_guard<std::mutex> guard(table.Lock);
         table.Chunks.emplace(start, std::make_pair(start + chunkSize, this));
     } catch (...) {
-        std::free(chunk);
+        FreeChunk(chunk, sizeTag);
         throw;
     }
     chunk->Next = FChunks;
-    chunk->Size = chunkSize;
+    chunk->Size = sizeTag;
     FChunks = chunk;
     FReserved += chunkSize;
     if (FNextChunk < kMaxChunk) {

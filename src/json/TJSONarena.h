@@ -18,7 +18,10 @@ class TJSONbase;
 class TJSONarena {
 public:
     static constexpr std::size_t kFirstChunk = std::size_t(16) << 10;
-    static constexpr std::size_t kMaxChunk = std::size_t(1) << 20;
+    static constexpr std::size_t kMaxChunk = std::size_t(4) << 20;
+    // Chunks from this size on are mapped on their own and may use huge pages, which a large
+    // document faults in far faster.
+    static constexpr std::size_t kHugeChunk = std::size_t(2) << 20;
     static constexpr std::size_t kBigBlock = std::size_t(32) << 10;
 
     static TJSONarena* Create();

@@ -259,21 +259,40 @@ TJSONbase* TJSONparser::CloseObject() {
     }
     auto* object =
         Make<TJSONobject>(TJSONbase::TArenaTag{}, items, static_cast<std::uint32_t>(count));
-    // The index is built as the members would be added one by one, which keeps the first of
-    // equal names; the names are read from the slots, next to each other.
     if (count) {
-        const TMemberSlot* slots = FMembers.data() + first;
-        const auto nameOf = [slots](std::int32_t key) {
-            return std::string_view(slots[key].Name, slots[key].NameSize);
-        };
-        object->FNameIndex.Reserve(static_cast<std::uint32_t>(count), FArena);
-        for (std::size_t i = 0; i < count; ++i) {
-            object->FNameIndex.Insert(nameOf(static_cast<std::int32_t>(i)),
-                                      static_cast<std::int32_t>(i), nameOf);
-        }
+        BuildIndex(object, FMembers.data() + first, count);
     }
     FMembers.resize(first);
     return object;
+}
+
+void TJSONparser::BuildIndex(TJSONobject* object, const TMemberSlot* slots, std::size_t count) {
+    TBalTree& index = object->FNameIndex;
+    const auto n = static_cast<std::uint32_t>(count);
+    index.Reserve(n, FArena);
+    TShape& shape = FShapes[count % kShapes];
+    if (shape.Object && shape.Object->Count() == static_cast<std::int32_t>(count)) {
+        bool same = true;
+        for (std::size_t i = 0; i < count && same; ++i) {
+            same = shape.Object->Member(static_cast<std::int32_t>(i))->MemberName() ==
+                   std::string_view(slots[i].Name, slots[i].NameSize);
+        }
+        if (same) {
+            const TBalTree& model = shape.Object->FNameIndex;
+            std::memcpy(index.FNodes, model.FNodes, (count + 1) * sizeof(TBalNode));
+            index.FRootNode = model.FRootNode;
+            index.FCount = model.FCount;
+            return;
+        }
+    }
+    // Built as the members would be added one by one, which keeps the first of equal names.
+    const auto nameOf = [slots](std::int32_t key) {
+        return std::string_view(slots[key].Name, slots[key].NameSize);
+    };
+    for (std::uint32_t i = 0; i < n; ++i) {
+        index.Insert(nameOf(static_cast<std::int32_t>(i)), static_cast<std::int32_t>(i), nameOf);
+    }
+    shape.Object = object;
 }
 
 TJSONbase* TJSONparser::Run() {

@@ -6,6 +6,7 @@
 
 class TJSONarena;
 class TJSONbase;
+class TJSONobject;
 
 // The parser behind TJSON: one pass over the bytes with an explicit stack instead of recursion.
 // Elements of open arrays and members of open objects wait on two shared stacks and move into
@@ -45,11 +46,21 @@ private:
     TJSONbase* CloseList();
     TJSONbase* CloseObject();
 
+    // The last object built for each of a few member counts: records in an array repeat their
+    // names, and the same names in the same order always give the same index tree.
+    struct TShape {
+        const TJSONobject* Object = nullptr;
+    };
+    static constexpr std::size_t kShapes = 8;
+
+    void BuildIndex(TJSONobject* object, const TMemberSlot* slots, std::size_t count);
+
     const char* FPos;
     const char* FEnd;
     TJSONarena* FArena;
     bool FBorrow;
     std::vector<TJSONbase*> FChildren;
     std::vector<TMemberSlot> FMembers;
+    TShape FShapes[kShapes];
     std::vector<TFrame> FFrames;
 };
