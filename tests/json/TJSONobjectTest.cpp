@@ -84,6 +84,39 @@ TEST(TJSONobject, LookupWithAndWithoutTheIndexAgrees) {
     }
 }
 
+TEST(TJSONobject, ObjectsOfTheSameSizeEachFindTheirOwnNames) {
+    // Records share their index shape with the object before them only when the names match.
+    const TJSONroot root = TJSON::ParseText(R"([{"a":0,"b":1},{"a":0,"b":1},{"b":0,"a":1},
+        {"a":0,"a":1},{"a":0,"c":1},{"x":{"a":0,"b":1},"y":{"b":0,"a":1}}])");
+    ASSERT_TRUE(root);
+    auto object = [&](int i) { return static_cast<TJSONobject*>(root->GetChild(i)); };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        for (std::int32_t m = 0; m < 2; ++m) {
+            const std::string_view name = object(i)->GetNameOf(m);
+            EXPECT_EQ(object(i)->GetNameOf(object(i)->IndexOfName(name)), name);
+        }
+    }
+    EXPECT_EQ(object(2)->IndexOfName("a"), 1);
+    EXPECT_EQ(object(3)->IndexOfName("a"), 0);
+    EXPECT_EQ(object(3)->NameIndex().NodeCount(), 1u);
+    EXPECT_EQ(object(4)->IndexOfName("b"), -1);
+    auto* inner = static_cast<TJSONobject*>(object(5)->OldGetField("y"));
+    EXPECT_EQ(inner->IndexOfName("a"), 1);
+    EXPECT_EQ(inner->IndexOfName("b"), 0);
+    // A copied index has the shape of one built member by member.
+    TJSONobject built;
+    built.Add(new TJSONobjectmethod("a", nullptr));
+    built.Add(new TJSONobjectmethod("b", nullptr));
+    const TBalTree& copied = object(1)->NameIndex();
+    ASSERT_EQ(copied.RootNode(), built.NameIndex().RootNode());
+    for (std::uint32_t node = 0; node <= 2; ++node) {
+        EXPECT_EQ(copied.Node(node).Left, built.NameIndex().Node(node).Left);
+        EXPECT_EQ(copied.Node(node).Right, built.NameIndex().Node(node).Right);
+        EXPECT_EQ(copied.Node(node).Level, built.NameIndex().Node(node).Level);
+    }
+}
+
 TEST(TJSONobject, DeleteAndSetChildKeepLookupRight) {
     TJSONroot root = TJSON::ParseText(R"({"a":0,"b":1,"c":2,"d":3})");
     ASSERT_TRUE(root);
