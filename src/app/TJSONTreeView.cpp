@@ -148,6 +148,10 @@ void TJSONTreeView::ApplySelection(const QItemSelection& selection,
     if (!selection.isEmpty() && !(command & QItemSelectionModel::Columns)) {
         command |= QItemSelectionModel::Rows;
     }
+    // What the user changes must start from the store's selection.
+    if (FSelectionSyncQueued && !FSyncing) {
+        SyncSelection();
+    }
     FSelection->BaseSelect(selection, command);
     if (FSyncing || FModel->Frozen()) {
         return;
@@ -205,28 +209,46 @@ void TJSONTreeView::ApplySelection(const QItemSelection& selection,
         return at != wanted.end() && *at == node;
     };
 
-    TNodeId changed = kNoNode;
+    bool changed = false;
+    TNodeId last = kNoNode; // the last node whose state changed
     {
         TFlag applying(FApplying);
-        const bool replace = (command & QItemSelectionModel::Clear) != 0;
-        const TNodeId wantedParent = wanted.empty() ? kNoNode : FStore.Parent(wanted.front());
-        const bool sameParent = !wanted.empty() && FStore.SelectedCount() > 0 &&
-                                FStore.SelectionParent() == wantedParent;
-        if (replace || wanted.empty() || sameParent) {
-            const bool parentShown = FModel->InModel(FStore.SelectionParent());
-            for (const TNodeId node : FStore.SelectedNodes()) {
-                // Without a replacing click, selected nodes the view does not show stay.
-                const bool shown = parentShown && FStore.IsVisible(node);
-                if ((replace || shown) && !isWanted(node)) {
-                    FStore.SetSelected(node, false);
-                    changed = node;
+        if (command & QItemSelectionModel::Clear) {
+            // A plain click or key: the selection becomes exactly what is wanted.
+            bool same = FStore.SelectedCount() == wanted.size();
+            for (std::size_t i = 0; same && i < wanted.size(); ++i) {
+                same = FStore.Selected(wanted[i]);
+            }
+            if (!same) {
+                FStore.ClearSelection();
+                for (const TNodeId node : wanted) {
+                    FStore.SetSelected(node, true);
+                }
+                changed = true;
+                last = wanted.empty() ? kNoNode : wanted.back();
+            }
+        } else {
+            const TNodeId wantedParent = wanted.empty() ? kNoNode : FStore.Parent(wanted.front());
+            const bool sameParent = !wanted.empty() && FStore.SelectedCount() > 0 &&
+                                    FStore.SelectionParent() == wantedParent;
+            if (wanted.empty() || sameParent) {
+                // Selected nodes the view does not show stay selected.
+                const bool parentShown = FModel->InModel(FStore.SelectionParent());
+                for (const TNodeId node : FStore.SelectedNodes()) {
+                    if (parentShown && FStore.IsVisible(node) && !isWanted(node)) {
+                        FStore.SetSelected(node, false);
+                        changed = true;
+                        last = node;
+                    }
                 }
             }
-        }
-        for (const TNodeId node : wanted) {
-            if (!FStore.Selected(node)) {
-                FStore.SetSelected(node, true);
-                changed = node;
+            // Selecting a node of another parent clears the old selection first.
+            for (const TNodeId node : wanted) {
+                if (!FStore.Selected(node)) {
+                    FStore.SetSelected(node, true);
+                    changed = true;
+                    last = node;
+                }
             }
         }
     }
@@ -235,8 +257,8 @@ void TJSONTreeView::ApplySelection(const QItemSelection& selection,
         FSelection->BaseSelect(StoreSelection(),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
-    if (changed != kNoNode) {
-        emit vtJSONChange(FStore.SelectedCount() ? changed : kNoNode);
+    if (changed) {
+        emit vtJSONChange(FStore.SelectedCount() ? last : kNoNode);
     }
 }
 

@@ -184,6 +184,18 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.b}));
         QCOMPARE(change.last().at(0).value<TNodeId>(), doc.b);
+
+        // A selected node the filter hides stays selected through a Ctrl+click; a plain click
+        // replaces the whole selection. Clicking the only selected node again changes nothing.
+        doc.s.SetSelected(doc.a, true);
+        doc.s.SetVisible(doc.b, false);
+        Click(view, doc.d, 0, Qt::ControlModifier);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a, doc.b, doc.d}));
+        Click(view, doc.a, 0);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a}));
+        const qsizetype changes = change.count();
+        Click(view, doc.a, 0);
+        QCOMPARE(change.count(), changes);
     }
 
     void focusIsPerCell() {
