@@ -1,5 +1,7 @@
 #include "app/TfrmJSON.h"
 
+#include "app/TFieldListBox.h" // TFilterBox.h needs it complete
+#include "app/TFilterBox.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
 #include "app/TJSONTreeView.h"
@@ -7,6 +9,7 @@
 #include "app/TTranslationService.h"
 #include "app/TdmJSON.h"
 #include "app/UserDataDir.h"
+#include "filter/TTreeFilter.h"
 #include "tree/TNodeStore.h"
 
 #include <QAbstractSpinBox>
@@ -118,10 +121,18 @@ void TfrmJSON::BuildControls() {
     lblFilter = new QLabel(tbFilter);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
     lblFilter->setContentsMargins(4, 0, 4, 0);
-    cedFilter = new QLineEdit(tbFilter);
-    cedFilter->setObjectName(QStringLiteral("cedFilter"));
-    cedFilter->setClearButtonEnabled(true);
+    cedFilter = new TFilterBox(tbFilter);
     cedFilter->setMinimumWidth(360);
+    // The completion list floats over the window, under the box.
+    cedFilter->SetListHost(this);
+    cedFilter->SetFieldMapSource([this]() -> const TFieldMap* {
+        return FDataModule ? FDataModule->thBuildList.FieldMap() : nullptr;
+    });
+    connect(cedFilter, &TFilterBox::filterRequested, this, [this](const QString& text) {
+        TTreeFilter::FilterTree(*FStore, text.toStdString(), this);
+    });
+    connect(cedFilter, &TFilterBox::clearRequested, this,
+            [this] { TTreeFilter::ClearFilter(*FStore, this); });
     tbFilter->addWidget(lblFilter);
     tbFilter->addWidget(cedFilter);
     addToolBar(Qt::TopToolBarArea, tbFilter);

@@ -12,7 +12,7 @@
 
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
+class TFilterBox;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -43,7 +43,7 @@ public:
     QToolBar* tbMain = nullptr;
     QToolBar* tbFilter = nullptr;
     QLabel* lblFilter = nullptr;
-    QLineEdit* cedFilter = nullptr;
+    TFilterBox* cedFilter = nullptr;
     QStatusBar* sbMain = nullptr;
     QLabel* sbPanels[3] = {};
     QMenu* miFile = nullptr;

@@ -1,4 +1,6 @@
 #include "app/TfrmJSON.h"
+#include "app/TFieldListBox.h" // TFilterBox.h needs it complete
+#include "app/TFilterBox.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
 #include "app/TJSONTreeView.h"
@@ -103,7 +105,7 @@ private slots:
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
         QCOMPARE(window->cedFilter->placeholderText(),
                  QStringLiteral("eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
-        QVERIFY(window->cedFilter->isClearButtonEnabled());
+        QVERIFY(window->cedFilter->ClearButton()->isEnabled());
         QVERIFY(!window->isVisible());
     }
 
@@ -672,6 +674,28 @@ private slots:
         QCOMPARE(FSink.Messages.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(FSink.Messages[0]).startsWith(QStringLiteral("Cannot")),
                  FSink.Messages[0].c_str());
+    }
+
+    void theFilterBoxFiltersTheTree() {
+        auto window = MakeWindow({Data("filter.json")});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        TNodeStore& store = window->Store();
+        const TNodeId items = store.First();
+        const TNodeId first = store.FirstChild(items);
+        const TNodeId second = store.NextSibling(first);
+        window->cedFilter->setFocus();
+        QTRY_VERIFY(window->cedFilter->hasFocus());
+        window->cedFilter->setText(QStringLiteral("2.id=2"));
+        QTest::keyClick(window->cedFilter, Qt::Key_Return);
+        QVERIFY(!store.IsVisible(first));
+        QVERIFY(store.IsVisible(second));
+        QCOMPARE(window->sbPanels[1]->text(),
+                 TFormat::Format(QStringLiteral("Total Visible: %D"), store.CountOnView()));
+
+        QTest::keyClick(window->cedFilter, Qt::Key_Escape);
+        QVERIFY(store.IsVisible(first) && store.IsVisible(second));
     }
 
     void printingPutsTheTreeOnTheCurrentPrinter() {
