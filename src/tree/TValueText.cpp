@@ -112,14 +112,11 @@ template <typename TFloat> std::size_t Format(TFloat value, char* out) noexcept 
     return Layout(negative, digits, n, exponent + 1, out);
 }
 
-// The significant digits of a number's text: when there are at most 15 and the value is a
-// normal double, the double holds exactly that decimal to 15 digits, so the text can be laid
-// out from the digits without converting the double at all. Gives false when that does not
-// hold.
-bool LayoutFromText(std::string_view text, double value, char* out, std::size_t& size) noexcept {
-    if (!(std::fpclassify(value) == FP_NORMAL)) {
-        return false;
-    }
+// The significant digits of a number's text: when there are at most 15 and the value lies in
+// the normal range of double, the double holds exactly that decimal to 15 digits, so the text
+// is laid out from the digits without converting to a double at all, and it gives the double
+// back. A zero is "0", exact unless it carries a "-". Gives false when neither holds.
+bool LayoutFromText(std::string_view text, char* out, std::size_t& size, bool& exact) noexcept {
     const char* p = text.data();
     const char* end = p + text.size();
     bool negative = false;
@@ -171,9 +168,6 @@ bool LayoutFromText(std::string_view text, double value, char* out, std::size_t&
             }
         }
     }
-    if (!started) {
-        return false; // a zero that is not a normal number cannot get here; stay safe
-    }
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
         bool negativeExponent = false;
@@ -189,10 +183,21 @@ bool LayoutFromText(std::string_view text, double value, char* out, std::size_t&
         }
         e += negativeExponent ? -x : x;
     }
-    if (p != end) {
+    if (p != end || text.empty()) {
+        return false;
+    }
+    if (!started) {
+        out[0] = '0';
+        size = 1;
+        exact = !negative; // "-0" is negative zero, which "0" does not give back
+        return true;
+    }
+    // 0.d x 10^e with e in this range lies between 1e-307 and 1e308.
+    if (e < -306 || e > 308) {
         return false;
     }
     size = Layout(negative, digits, significant, static_cast<int>(e), out);
+    exact = true;
     return true;
 }
 
@@ -267,14 +272,20 @@ std::string TValueText::Number(double value) {
 }
 
 void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept {
-    const double value = number.Value();
     std::size_t size = 0;
     if (number.IsExtended()) {
         size = FormatNumber(number.ExtendedValue(), out.Text);
         out.Exact = false;
-    } else if (LayoutFromText(number.Text(), value, out.Text, size)) {
-        out.Exact = true;
-    } else if (std::fpclassify(value) == FP_NORMAL) {
+        out.Size = static_cast<unsigned char>(size);
+        return;
+    }
+    if (LayoutFromText(number.Text(), out.Text, size, out.Exact)) {
+        out.Size = static_cast<unsigned char>(size);
+        return;
+    }
+    // The document keeps only the text; the double is made once, here.
+    const double value = number.Value();
+    if (std::fpclassify(value) == FP_NORMAL) {
         size = FromShortest(value, out.Text, out.Exact);
     } else {
         size = FormatNumber(value, out.Text);
