@@ -615,7 +615,33 @@ void TJSONTreeView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
+        event->modifiers() == Qt::NoModifier && MoveFocusedColumn(event->key() == Qt::Key_Right)) {
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
+}
+
+bool TJSONTreeView::MoveFocusedColumn(bool right) {
+    // The focus is per cell: Left and Right move it between the columns where they have
+    // nothing else to do (Right on a node without rows below it, Left off the first column).
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        return false;
+    }
+    const int visual = FHeader->visualIndex(current.column());
+    const int target = visual + (right ? 1 : -1);
+    if (target < 0 || target >= FHeader->count() ||
+        (right && FModel->hasChildren(current.siblingAtColumn(0)))) {
+        return false;
+    }
+    const QModelIndex next = current.siblingAtColumn(FHeader->logicalIndex(target));
+    if (!next.isValid()) {
+        return false;
+    }
+    FSelection->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    return true;
 }
 
 void TJSONTreeView::mousePressEvent(QMouseEvent* event) {

@@ -24,6 +24,7 @@ class TNodeStore;
 //  - only siblings of one parent are selected together (a click in another branch starts a new
 //    selection there); hidden nodes stay selected until a plain click replaces the selection;
 //  - focus is per cell: the store's focused node and column are the view's current index;
+//    Left and Right move it between the columns where they would do nothing else;
 //  - a left click on a header sorts the whole tree by that column, naturally, with the
 //    direction flipping on every click;
 //  - typing searches the nodes on view by the stored text of the focused column;
@@ -123,6 +124,7 @@ private:
     void OnBracketOpening();
     void OnBracketClosed(unsigned changes, bool reset);
     void SelectAllOnView();
+    bool MoveFocusedColumn(bool right);
     qint64 Now() const;
     void BlendSelectionColours();
 

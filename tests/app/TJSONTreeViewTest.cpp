@@ -218,6 +218,18 @@ private slots:
         doc.s.SetFocus(doc.d, 1);
         QCOMPARE(view.currentIndex(), view.IndexOf(doc.d, 1));
         QCOMPARE(focus.last().at(0).value<TNodeId>(), doc.d);
+
+        // Left and Right move between the cells of a row where they do nothing else; on a
+        // collapsed node Right expands it.
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(doc.s.FocusedColumn(), 0);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(doc.s.FocusedColumn(), 1);
+        QCOMPARE(doc.s.FocusedNode(), doc.d);
+        doc.s.SetFocus(doc.c, 0);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QVERIFY(doc.s.Expanded(doc.c));
+        QCOMPARE(doc.s.FocusedColumn(), 0);
     }
 
     void incrementalSearch() {
