@@ -144,6 +144,7 @@ TEST(TJSONLoaderTest, EveryKindOfParseFailureGivesNoDocument) {
         {"file that does not parse", kData + "/broken.json", false, ""},
         {"missing file", kData + "/no-such-file.json", false, ""},
         {"a directory", kData, false, ""},
+        {"a file whose reading fails (the reader raises)", "/proc/self/mem", false, ""},
         {"nesting beyond the parser's limit", "", true,
          "{\"a\":" + std::string(20000, '[') + std::string(20000, ']') + "}"},
     };
