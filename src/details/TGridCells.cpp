@@ -201,6 +201,34 @@ void TGridCells::SortRows(const std::function<int(int, int)>& compare, bool asce
     FRows = std::move(rows);
 }
 
+void TGridCells::VisitShownCells(std::uint32_t maxBlocks,
+                                 const std::function<void(int, std::string_view)>& visit) const {
+    Settle();
+    std::vector<std::uint32_t> shown(FBlocks.size(), 0);
+    for (std::size_t r = 1; r < FRows.size(); ++r) {
+        const TRow& row = FRows[r];
+        if (row.Block != kNoBlock) {
+            shown[row.Block] = std::max(shown[row.Block], row.Limit);
+        }
+    }
+    const auto visitBlock = [&](std::size_t b) {
+        const TBlock& block = FBlocks[b];
+        for (std::uint32_t i = 0; i < shown[b]; ++i) {
+            visit(static_cast<int>(i) + 1, View(FBlockCells[block.First + i].Value));
+        }
+    };
+    // Blocks are made in row order, so the first and the last ones belong to those rows.
+    const std::size_t count = FBlocks.size();
+    const std::size_t head = count <= maxBlocks ? count : maxBlocks / 2;
+    const std::size_t tail = count <= maxBlocks ? count : count - (maxBlocks - head);
+    for (std::size_t b = 0; b < head; ++b) {
+        visitBlock(b);
+    }
+    for (std::size_t b = tail; b < count; ++b) {
+        visitBlock(b);
+    }
+}
+
 void TGridCells::FitToContents() {
     if (FUpdateDepth > 0) {
         FFitPending = true; // the view may only measure once the change is told

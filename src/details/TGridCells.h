@@ -82,6 +82,12 @@ public:
     // rows that compare equal; the header row stays. Whole rows move.
     void SortRows(const std::function<int(int, int)>& compare, bool ascending);
 
+    // Calls `visit(col, text)` for the value cells rows show, once for each cell of a block that
+    // several rows share, so fitting columns costs what the distinct cells cost. With more than
+    // `maxBlocks` blocks only those of the first and the last rows are visited.
+    void VisitShownCells(std::uint32_t maxBlocks,
+                         const std::function<void(int, std::string_view)>& visit) const;
+
     // Asks the listener to fit the columns to their contents (inside a bracket: once it closes).
     void FitToContents();
 

@@ -115,3 +115,33 @@ TEST(TGridCells, SortingMovesWholeRowsBelowTheHeader) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TGridCells, FittingVisitsEachShownCellOnceAndSamplesManyRows) {
+    TGridCells cells;
+    cells.SetRowCount(6);
+    WriteRow(cells, 1, "a", 3);
+    WriteRow(cells, 2, "b", 1); // row 1 keeps one value cell
+    WriteRow(cells, 3, "c", 2);
+    // Rows 4 and 5 share row 3's block.
+    cells.SetRowBlock(4, 2);
+    cells.SetRowBlock(5, 2);
+    std::string seen;
+    cells.VisitShownCells(100, [&](int col, std::string_view text) {
+        seen += std::to_string(col) + ":" + std::string(text) + " ";
+    });
+    EXPECT_EQ(seen, "1:a0 1:b0 1:c0 2:c1 ");
+
+    // Only the blocks of the first and the last rows when there are too many.
+    seen.clear();
+    cells.VisitShownCells(2, [&](int col, std::string_view text) {
+        seen += std::to_string(col) + ":" + std::string(text) + " ";
+    });
+    EXPECT_EQ(seen, "1:a0 1:c0 2:c1 ");
+    seen.clear();
+    cells.VisitShownCells(0, [&](int, std::string_view text) { seen += text; });
+    EXPECT_EQ(seen, "");
+}
+
+} // namespace

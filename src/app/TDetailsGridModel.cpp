@@ -1,0 +1,72 @@
+#include "app/TDetailsGridModel.h"
+
+#include "details/TNodeGrid.h"
+
+namespace {
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+TDetailsGridModel::TDetailsGridModel(TNodeGrid& grid, QObject* parent)
+    : QAbstractTableModel(parent), FGrid(grid) {
+    FGrid.Cells().SetListener(this);
+}
+
+TDetailsGridModel::~TDetailsGridModel() {
+    FGrid.Cells().SetListener(nullptr);
+}
+
+int TDetailsGridModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FGrid.Cells().RowCount() - 1;
+}
+
+int TDetailsGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FGrid.Cells().ColCount() - 1;
+}
+
+QVariant TDetailsGridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) {
+        return {};
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return ToQString(FGrid.Cells().Text(CellOf(index)));
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}
+
+QVariant TDetailsGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    const TGridCells& cells = FGrid.Cells();
+    if (orientation == Qt::Horizontal) {
+        return section >= 0 && section < columnCount() ? ToQString(cells.Text(section + 1, 0))
+                                                       : QString();
+    }
+    return section >= 0 && section < rowCount() ? ToQString(cells.Text(0, section + 1)) : QString();
+}
+
+Qt::ItemFlags TDetailsGridModel::flags(const QModelIndex& index) const {
+    // The cells can be selected but never edited.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemFlags();
+}
+
+void TDetailsGridModel::CellsAboutToChange() {
+    beginResetModel();
+}
+
+void TDetailsGridModel::CellsChanged() {
+    endResetModel();
+}
+
+void TDetailsGridModel::FitToContentsRequested() {
+    emit FitRequested();
+}

@@ -1,0 +1,298 @@
+#include "app/TDetailsGridView.h"
+
+#include "app/TDetailsGridDelegate.h"
+#include "app/TDetailsGridModel.h"
+#include "details/TNodeGrid.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+
+namespace {
+
+// The grid's own texts, so that the catalogue holds them.
+[[maybe_unused]] const char* const kGridTexts[] = {
+    QT_TRANSLATE_NOOP("TDetailsGridView", "Selected: %D"),
+};
+
+constexpr int kDefaultRowHeight = 17;
+constexpr int kDefaultColWidth = 64;
+// How many rows' cells are measured when the columns are fitted (the first and the last ones).
+constexpr std::uint32_t kFitBlocks = 2000;
+
+// The logical index of the last section in visual order that is shown with a size, -1 when
+// there is none.
+int LastShownSection(const QHeaderView* header) {
+    for (int visual = header->count() - 1; visual >= 0; --visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical) && header->sectionSize(logical) > 0) {
+            return logical;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// The grid logic, told by the view which cells are hidden.
+class TDetailsGridView::TViewGrid : public TNodeGrid {
+public:
+    TViewGrid(TNodeStore& store, TDetailsHost* host, const TDetailsGridView& view)
+        : TNodeGrid(store, host), FView(view) {}
+
+protected:
+    TGridCell LastVisibleCell() const override { return FView.LastVisibleCell(); }
+
+private:
+    const TDetailsGridView& FView;
+};
+
+TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
+    : QTableView(parent),
+      FGrid(std::make_unique<TViewGrid>(store, static_cast<TDetailsHost*>(this), *this)) {
+    setObjectName(QStringLiteral("kgrdNode"));
+    FModel = new TDetailsGridModel(*FGrid, this);
+    FDelegate = new TDetailsGridDelegate(*FGrid, this);
+    setModel(FModel);
+    setItemDelegate(FDelegate);
+
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    setWordWrap(false);
+    setShowGrid(true);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    QHeaderView* columns = horizontalHeader();
+    columns->setDefaultSectionSize(kDefaultColWidth);
+    columns->setMinimumSectionSize(0); // a column dragged to nothing is hidden
+    columns->setSectionsMovable(true);
+    columns->setSectionsClickable(true);
+    columns->setHighlightSections(false);
+    columns->setSortIndicatorShown(false);
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    QHeaderView* rows = verticalHeader();
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(kDefaultRowHeight);
+    rows->setSectionsMovable(true);
+    rows->setHighlightSections(false);
+    rows->setSectionResizeMode(QHeaderView::Interactive);
+    rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    pmDetails = new QMenu(this);
+    pmDetails->setObjectName(QStringLiteral("pmDetails"));
+
+    connect(FModel, &TDetailsGridModel::FitRequested, this, &TDetailsGridView::FitToContents);
+    connect(FModel, &QAbstractItemModel::modelReset, this, &TDetailsGridView::ShowSortIndicator);
+    connect(columns, &QHeaderView::sectionClicked, this, &TDetailsGridView::HeaderClicked);
+    connect(this, &QWidget::customContextMenuRequested, this, &TDetailsGridView::pmDetailsPopup);
+}
+
+TDetailsGridView::~TDetailsGridView() {
+    // The model and the delegate refer to the grid, which goes before the child objects.
+    setModel(nullptr);
+    delete FModel;
+    FModel = nullptr;
+}
+
+TNodeGrid& TDetailsGridView::Grid() const {
+    return *FGrid;
+}
+
+void TDetailsGridView::SetCommands(QAction* aBack, QAction* aFocusSel) {
+    FBack = aBack;
+    pmDetails->clear();
+    if (aBack) {
+        pmDetails->addAction(aBack);
+    }
+    if (aFocusSel) {
+        pmDetails->addAction(aFocusSel);
+    }
+}
+
+// --- Tree events and commands ---
+
+void TDetailsGridView::vtJSONChange(TNodeId node) {
+    FGrid->vtJSONChange(node);
+}
+
+void TDetailsGridView::vtJSONFocusChanged(TNodeId node, int column) {
+    FGrid->vtJSONFocusChanged(node, column);
+}
+
+void TDetailsGridView::DoBackDetails() {
+    FGrid->DoBackDetails();
+}
+
+bool TDetailsGridView::CanGoBackDetails() const {
+    return FGrid->CanGoBackDetails();
+}
+
+void TDetailsGridView::UpdateSelectedCount() {
+    FGrid->UpdateSelectedCount();
+}
+
+void TDetailsGridView::Clear() {
+    FGrid->Clear();
+}
+
+void TDetailsGridView::pmDetailsPopup(const QPoint& pos) {
+    if (FBack) {
+        FBack->setEnabled(CanGoBackDetails());
+    }
+    if (!pmDetails->isEmpty()) {
+        pmDetails->popup(viewport()->mapToGlobal(pos));
+    }
+}
+
+// --- Cells ---
+
+TGridCell TDetailsGridView::LastVisibleCell() const {
+    return {LastShownSection(horizontalHeader()) + 1, LastShownSection(verticalHeader()) + 1};
+}
+
+std::vector<TGridCell> TDetailsGridView::SelectionAnchors() const {
+    std::vector<TGridCell> anchors;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        if (FAnchor.isValid() && range.contains(FAnchor)) {
+            anchors.push_back(TDetailsGridModel::CellOf(FAnchor));
+        } else {
+            anchors.push_back(TDetailsGridModel::CellOf(range.topLeft()));
+        }
+    }
+    if (anchors.empty() && currentIndex().isValid()) {
+        anchors.push_back(TDetailsGridModel::CellOf(currentIndex()));
+    }
+    return anchors;
+}
+
+QItemSelectionModel::SelectionFlags TDetailsGridView::selectionCommand(const QModelIndex& index,
+                                                                       const QEvent* event) const {
+    // A range starts where the cursor was put without Shift; dragging keeps its start.
+    if (event && index.isValid()) {
+        const auto* input = dynamic_cast<const QInputEvent*>(event);
+        const bool starts =
+            event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress;
+        if (input && starts && !(input->modifiers() & Qt::ShiftModifier)) {
+            FAnchor = index;
+        }
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+void TDetailsGridView::kgrdNodeClick() {
+    FGrid->kgrdNodeClick(SelectionAnchors());
+}
+
+void TDetailsGridView::mousePressEvent(QMouseEvent* event) {
+    FPressed =
+        event->button() == Qt::LeftButton ? indexAt(event->position().toPoint()) : QModelIndex();
+    QTableView::mousePressEvent(event);
+}
+
+void TDetailsGridView::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    const bool click = event->button() == Qt::LeftButton && FPressed.isValid() &&
+                       indexAt(event->position().toPoint()) == FPressed;
+    FPressed = QModelIndex();
+    // After the view is done with the event: the navigation rebuilds the model.
+    if (click) {
+        kgrdNodeClick();
+    }
+}
+
+void TDetailsGridView::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !(event->modifiers() & ~Qt::KeypadModifier)) {
+        // Enter moves on to the next cell, as Tab does.
+        const QModelIndex next = moveCursor(QAbstractItemView::MoveNext, event->modifiers());
+        if (next.isValid()) {
+            FAnchor = next;
+            selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDetailsGridView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        UpdateSelectedCount();
+    }
+    QTableView::changeEvent(event);
+}
+
+// --- Columns ---
+
+void TDetailsGridView::FitToContents() {
+    // Measured from the grid's distinct cells rather than row by row through the delegate:
+    // a thousand selected scalars each show all of their parent's children, and asking the
+    // view for that many cells would take seconds.
+    const int columns = FModel->columnCount();
+    if (columns <= 0) {
+        return;
+    }
+    const QFontMetrics metrics(font());
+    std::vector<int> widths(static_cast<std::size_t>(columns), 0);
+    FGrid->Cells().VisitShownCells(kFitBlocks, [&](int col, std::string_view text) {
+        if (col <= columns && !text.empty()) {
+            int& width = widths[static_cast<std::size_t>(col - 1)];
+            width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(
+                                        text.data(), static_cast<qsizetype>(text.size()))));
+        }
+    });
+    // The delegate's text margins, and the rim of a button face.
+    QStyleOptionButton face;
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                       2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &face, this) + 1);
+    QHeaderView* header = horizontalHeader();
+    for (int c = 0; c < columns; ++c) {
+        const int cells = widths[static_cast<std::size_t>(c)];
+        header->resizeSection(c,
+                              std::max(cells > 0 ? cells + margin : 0, header->sectionSizeHint(c)));
+    }
+}
+
+void TDetailsGridView::HeaderClicked(int section) {
+    FGrid->SortRows(section + 1);
+}
+
+void TDetailsGridView::ShowSortIndicator() {
+    QHeaderView* columns = horizontalHeader();
+    const int column = FGrid->SortColumn();
+    columns->setSortIndicatorShown(column > 0);
+    if (column > 0) {
+        columns->setSortIndicator(column - 1, FGrid->SortAscending() ? Qt::AscendingOrder
+                                                                     : Qt::DescendingOrder);
+    }
+}
+
+// --- TDetailsHost ---
+
+std::string TDetailsGridView::Translate(std::string_view english) {
+    const std::string key(english);
+    return QCoreApplication::translate("TDetailsGridView", key.c_str()).toStdString();
+}
+
+void TDetailsGridView::SetStatusText(int panel, std::string_view text) {
+    emit StatusText(panel, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TDetailsGridView::ForgetChildsParent() {
+    emit ChildsParentForgotten();
+}
