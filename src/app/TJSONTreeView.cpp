@@ -52,13 +52,9 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     FModel = new TJSONTreeModel(store, this);
     setModel(FModel);
     QItemSelectionModel* plain = selectionModel();
-    FSelection = new TJSONTreeSelectionModel(FModel, this);
+    FSelection = new TJSONTreeSelectionModel(*FModel, this);
     setSelectionModel(FSelection);
     delete plain;
-    FSelection->SetHook(
-        [this](const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) {
-            ApplySelection(selection, command);
-        });
     FDelegate = new TJSONTreeDelegate(*FModel, this);
     setItemDelegate(FDelegate);
 
@@ -99,6 +95,8 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     connect(FModel, &TJSONTreeModel::StoreBracketOpening, this, &TJSONTreeView::OnBracketOpening);
     connect(FModel, &TJSONTreeModel::StoreBracketClosed, this, &TJSONTreeView::OnBracketClosed);
     connect(FModel, &TJSONTreeModel::TextAccepted, this, &TJSONTreeView::vtJSONNewText);
+    connect(FSelection, &TJSONTreeSelectionModel::SelectionApplied, this,
+            &TJSONTreeView::vtJSONChange);
     // Qt moves the current index off rows that go away; the store decides where the focus is.
     connect(FModel, &QAbstractItemModel::rowsRemoved, this, [this] {
         if (NodeOf(currentIndex()) != FStore.FocusedNode()) {
@@ -114,7 +112,6 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
 }
 
 TJSONTreeView::~TJSONTreeView() {
-    FSelection->SetHook({});
     // The model leaves the store's observers before the view is gone.
     setModel(nullptr);
     delete FModel;
@@ -143,197 +140,15 @@ qint64 TJSONTreeView::Now() const {
 
 // --- Selection ---
 
-void TJSONTreeView::ApplySelection(const QItemSelection& selection,
-                                   QItemSelectionModel::SelectionFlags command) {
-    if (!selection.isEmpty() && !(command & QItemSelectionModel::Columns)) {
-        command |= QItemSelectionModel::Rows;
-    }
-    // What the user changes must start from the store's selection.
-    if (FSelectionSyncQueued && !FSyncing) {
-        SyncSelection();
-    }
-    FSelection->BaseSelect(selection, command);
-    if (FSyncing || FModel->Frozen()) {
-        return;
-    }
-    // The parent whose children stay selected: the current node's, when the current node is
-    // selected (a click or a key always makes the clicked node current first), else that of
-    // the first range asked for.
-    const QItemSelection now = FSelection->selection();
-    QModelIndex parent;
-    bool haveParent = false;
-    const QModelIndex current = FSelection->currentIndex();
-    if (current.isValid() && FSelection->isSelected(current.siblingAtColumn(0))) {
-        parent = current.parent();
-        haveParent = true;
-    }
-    for (const QItemSelectionRange& range : selection) {
-        if (haveParent) {
-            break;
-        }
-        for (const QItemSelectionRange& held : now) {
-            if (held.parent() == range.parent()) {
-                parent = range.parent();
-                haveParent = true;
-                break;
-            }
-        }
-    }
-    if (!haveParent && !now.isEmpty()) {
-        parent = now.first().parent();
-    }
-    std::vector<int> rows;
-    bool mixed = false;
-    for (const QItemSelectionRange& held : now) {
-        if (held.parent() != parent) {
-            mixed = true;
-            continue;
-        }
-        for (int r = held.top(); r <= held.bottom(); ++r) {
-            rows.push_back(r);
-        }
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    std::vector<TNodeId> wanted;
-    wanted.reserve(rows.size());
-    for (const int r : rows) {
-        wanted.push_back(NodeOf(FModel->index(r, 0, parent)));
-    }
-    // In sibling order; the store's selection is too.
-    const auto isWanted = [&](TNodeId node) {
-        const auto at =
-            std::lower_bound(wanted.begin(), wanted.end(), node, [this](TNodeId a, TNodeId b) {
-                return FStore.SiblingIndex(a) < FStore.SiblingIndex(b);
-            });
-        return at != wanted.end() && *at == node;
-    };
-
-    bool changed = false;
-    TNodeId last = kNoNode; // the last node whose state changed
-    {
-        TFlag applying(FApplying);
-        if (command & QItemSelectionModel::Clear) {
-            // A plain click or key: the selection becomes exactly what is wanted.
-            bool same = FStore.SelectedCount() == wanted.size();
-            for (std::size_t i = 0; same && i < wanted.size(); ++i) {
-                same = FStore.Selected(wanted[i]);
-            }
-            if (!same) {
-                FStore.ClearSelection();
-                for (const TNodeId node : wanted) {
-                    FStore.SetSelected(node, true);
-                }
-                changed = true;
-                last = wanted.empty() ? kNoNode : wanted.back();
-            }
-        } else {
-            const TNodeId wantedParent = wanted.empty() ? kNoNode : FStore.Parent(wanted.front());
-            const bool sameParent = !wanted.empty() && FStore.SelectedCount() > 0 &&
-                                    FStore.SelectionParent() == wantedParent;
-            if (wanted.empty() || sameParent) {
-                // Selected nodes the view does not show stay selected.
-                const bool parentShown = FModel->InModel(FStore.SelectionParent());
-                for (const TNodeId node : FStore.SelectedNodes()) {
-                    if (parentShown && FStore.IsVisible(node) && !isWanted(node)) {
-                        FStore.SetSelected(node, false);
-                        changed = true;
-                        last = node;
-                    }
-                }
-            }
-            // Selecting a node of another parent clears the old selection first.
-            for (const TNodeId node : wanted) {
-                if (!FStore.Selected(node)) {
-                    FStore.SetSelected(node, true);
-                    changed = true;
-                    last = node;
-                }
-            }
-        }
-    }
-    if (mixed) {
-        TGuard syncing(FSyncing);
-        FSelection->BaseSelect(StoreSelection(),
-                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-    if (changed) {
-        emit vtJSONChange(FStore.SelectedCount() ? last : kNoNode);
-    }
-}
-
-QItemSelection TJSONTreeView::StoreSelection() const {
-    QItemSelection selection;
-    if (FModel->Frozen() || FStore.SelectedCount() == 0 ||
-        !FModel->InModel(FStore.SelectionParent())) {
-        return selection;
-    }
-    int first = -1;
-    int last = -1;
-    QModelIndex parent;
-    const auto flush = [&] {
-        if (first >= 0) {
-            selection.append(QItemSelectionRange(FModel->index(first, 0, parent),
-                                                 FModel->index(last, 1, parent)));
-        }
-    };
-    bool haveParent = false;
-    for (const TNodeId node : FStore.SelectedNodes()) {
-        if (!FStore.IsVisible(node)) {
-            continue;
-        }
-        const QModelIndex index = FModel->RowIndex(node);
-        if (!index.isValid()) {
-            continue;
-        }
-        if (!haveParent) {
-            parent = index.parent();
-            haveParent = true;
-        }
-        if (first >= 0 && index.row() == last + 1) {
-            last = index.row();
-            continue;
-        }
-        flush();
-        first = last = index.row();
-    }
-    flush();
-    return selection;
-}
-
 void TJSONTreeView::SyncSelection() {
-    FSelectionSyncQueued = false;
-    if (FModel->Frozen()) {
-        return; // the bracket's end brings it over
-    }
-    TGuard syncing(FSyncing);
-    const QItemSelection selection = StoreSelection();
-    FSelection->BaseSelect(selection, selection.isEmpty() ? QItemSelectionModel::Clear
-                                                          : QItemSelectionModel::ClearAndSelect |
-                                                                QItemSelectionModel::Rows);
-}
-
-void TJSONTreeView::ScheduleSelectionSync() {
-    // Many single changes in a row (a loop over children) are shown together.
-    if (FSelectionSyncQueued) {
-        return;
-    }
-    FSelectionSyncQueued = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (FSelectionSyncQueued) {
-                SyncSelection();
-            }
-        },
-        Qt::QueuedConnection);
+    FSelection->ShowStoreSelection();
 }
 
 void TJSONTreeView::OnStoreSelection(TNodeId node) {
-    if (FApplying) {
+    if (FApplying || FSelection->Applying()) {
         return;
     }
-    ScheduleSelectionSync();
+    FSelection->ScheduleShowStoreSelection();
     emit vtJSONChange(node != kNoNode ? node : FStore.FirstSelected());
 }
 

@@ -108,10 +108,6 @@ protected:
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
-    void ApplySelection(const QItemSelection& selection,
-                        QItemSelectionModel::SelectionFlags command);
-    QItemSelection StoreSelection() const;
-    void ScheduleSelectionSync();
     void SyncCurrent();
     bool ParentOpen(TNodeId node) const;
     void ExpandInView(const std::vector<QModelIndex>& indexes, bool expand);
@@ -145,7 +141,6 @@ private:
     int FSyncing = 0;        // the view follows the store: nothing goes back to it
     bool FApplying = false;  // the view is changing the store: its notifications are expected
     bool FRestoring = false; // expansion is being restored in bulk
-    bool FSelectionSyncQueued = false;
     TNodeId FTopNode = kNoNode;
     QPersistentModelIndex FPressCurrent;
 };
