@@ -1,6 +1,7 @@
 #include "app/TDetailsGridView.h"
 
 #include "app/TDetailsGridDelegate.h"
+#include "app/TDetailsGridHeader.h"
 #include "app/TDetailsGridModel.h"
 #include "details/TNodeGrid.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr int kDefaultRowHeight = 17;
 constexpr int kDefaultColWidth = 64;
+constexpr int kMinFixedWidth = 14;
 // How many rows' cells are measured when the columns are fitted (the first and the last ones).
 constexpr std::uint32_t kFitBlocks = 2000;
 
@@ -61,6 +63,8 @@ TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
     setObjectName(QStringLiteral("kgrdNode"));
     FModel = new TDetailsGridModel(*FGrid, this);
     FDelegate = new TDetailsGridDelegate(*FGrid, this);
+    setHorizontalHeader(new TDetailsGridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new TDetailsGridHeader(Qt::Vertical, this));
     setModel(FModel);
     setItemDelegate(FDelegate);
 
@@ -92,6 +96,8 @@ TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
     rows->setHighlightSections(false);
     rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The fixed column stays in sight when no row has a name (array elements).
+    rows->setMinimumWidth(kMinFixedWidth);
 
     pmDetails = new QMenu(this);
     pmDetails->setObjectName(QStringLiteral("pmDetails"));

@@ -1,4 +1,5 @@
 #include "app/TDetailsGridView.h"
+#include "app/TDetailsGridHeader.h"
 #include "app/TDetailsGridModel.h"
 #include "details/TNodeGrid.h"
 #include "tree/TNodeStore.h"
@@ -172,6 +173,8 @@ private slots:
         // The only value column dragged to nothing: Back has no cell to start from.
         view.horizontalHeader()->resizeSection(0, 0);
         QCOMPARE(view.LastVisibleCell(), (TGridCell{0, 1}));
+        auto* header = qobject_cast<TDetailsGridHeader*>(view.horizontalHeader());
+        QVERIFY(header && header->CollapsedAt(0) && !header->CollapsedAt(1));
         QVERIFY(!view.CanGoBackDetails());
         view.pmDetailsPopup(QPoint(5, 5));
         QVERIFY(!back.isEnabled());
