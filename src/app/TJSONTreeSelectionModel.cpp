@@ -156,8 +156,12 @@ QItemSelection TJSONTreeSelectionModel::StoreSelection() const {
         if (!index.isValid()) {
             continue;
         }
-        if (!haveParent) {
-            parent = index.parent();
+        // After select-all the nodes may belong to several parents: a range never spans two.
+        const QModelIndex nodeParent = index.parent();
+        if (!haveParent || nodeParent != parent) {
+            flush();
+            first = -1;
+            parent = nodeParent;
             haveParent = true;
         }
         if (first >= 0 && index.row() == last + 1) {

@@ -155,7 +155,7 @@ void TJSONTreeView::OnStoreSelection(TNodeId node) {
 void TJSONTreeView::SelectAllOnView() {
     {
         TFlag applying(FApplying);
-        FStore.SelectAll(true);
+        FStore.SelectAllOnView();
     }
     SyncSelection();
     emit vtJSONChange(FStore.FirstSelected());

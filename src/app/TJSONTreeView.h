@@ -28,7 +28,7 @@ class TNodeStore;
 //  - a left click on a header sorts the whole tree by that column, naturally, with the
 //    direction flipping on every click;
 //  - typing searches the nodes on view by the stored text of the focused column;
-//  - Ctrl+A selects the nodes on view among the selection's siblings.
+//  - Ctrl+A selects every node on view, across parents (the one selection that spans them).
 // The store must outlive the view.
 class TJSONTreeView : public QTreeView {
     Q_OBJECT

@@ -137,16 +137,18 @@ private slots:
         QCOMPARE(change.last().at(0).value<TNodeId>(), doc.a);
         QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.a, doc.c, doc.d}));
 
-        // With c collapsed its children are not on view; expanded, the visible ones are.
+        // With c collapsed its children are not on view; expanded, the visible ones join the
+        // top-level nodes, whatever was selected before.
         doc.s.ClearSelection();
         doc.s.SetSelected(doc.c1, true);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c1}));
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a, doc.c, doc.d}));
         view.expand(view.IndexOf(doc.c));
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
-        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c1, doc.c3}));
-        QCOMPARE(change.last().at(0).value<TNodeId>(), doc.c1);
-        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.c1, doc.c3}));
+        const std::vector<TNodeId> all{doc.a, doc.c, doc.c1, doc.c3, doc.d};
+        QCOMPARE(doc.s.SelectedNodes(), all);
+        QCOMPARE(change.last().at(0).value<TNodeId>(), doc.a);
+        QCOMPARE(SelectedRows(view), all);
     }
 
     void selectionStaysAmongSiblings() {
