@@ -1,6 +1,7 @@
 #include "app/TdmJSON.h"
 
 #include "app/TAppLoaderHost.h"
+#include "app/TDetailsGridView.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
 #include "app/TJSONTreeView.h"
@@ -80,8 +81,8 @@ TdmJSON::TdmJSON(TfrmJSON& form)
     connect(aFocusSel, &QAction::triggered, this, &TdmJSON::aFocusSelExecute);
     connect(aHideEmpty, &QAction::triggered, this, &TdmJSON::aHideEmptyExecute);
     connect(aShowEmpty, &QAction::triggered, this, &TdmJSON::aShowEmptyExecute);
-    // Preferences and Back carry out steps that this program does not have yet; they are not
-    // connected, so they do nothing rather than pretend.
+    // Preferences carries out a step this program does not have yet; it is not connected, so
+    // it does nothing rather than pretend. Back is the details grid's; the window connects it.
 
     dlgOpen1 = new QFileDialog(&FForm);
     dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
@@ -243,8 +244,10 @@ void TdmJSON::DoTreeBuild(const QString& fileName) {
         ShowError(tr("Invalid JSON Format"));
         return;
     }
-    // The old nodes go, and with them the node whose children were selected.
+    // The old nodes go, and with them the node whose children were selected and the grid's
+    // rows.
     FForm.SetChildsParent(kNoNode);
+    FForm.kgrdNode->Clear();
     loader.BuildTree(&FForm.Store());
     // Hands the memory of the parse's temporary objects back to the system.
     malloc_trim(0);
@@ -282,6 +285,7 @@ void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
 
 void TdmJSON::aNewExecute() {
     FForm.SetChildsParent(kNoNode);
+    FForm.kgrdNode->Clear();
     FForm.Store().Clear();
     FForm.UpdateTotals();
 }
@@ -356,6 +360,8 @@ void TdmJSON::aDelNodeExecute() {
     if (nodes.empty()) {
         return;
     }
+    // The grid shows the selected nodes, which are going.
+    FForm.kgrdNode->Clear();
     if (nodes.size() > kBulkDelete) {
         TNodeStore::TUpdateGuard update(store);
         for (TNodeId node : nodes) {

@@ -1,5 +1,6 @@
 #include "app/TfrmJSON.h"
 
+#include "app/TDetailsGridView.h"
 #include "app/TFieldListBox.h" // TFilterBox.h needs it complete
 #include "app/TFilterBox.h"
 #include "app/TFormat.h"
@@ -31,6 +32,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QVBoxLayout>
 
 TfrmJSON* frmJSON = nullptr;
 
@@ -99,10 +101,14 @@ void TfrmJSON::BuildControls() {
     vtJSON->setFrameShape(QFrame::NoFrame);
     vtJSON->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    // The details grid comes into this panel.
     pGrid = new QWidget(splBott);
     pGrid->setObjectName(QStringLiteral("pGrid"));
     pGrid->setMinimumHeight(0);
+    kgrdNode = new TDetailsGridView(*FStore, pGrid);
+    kgrdNode->setObjectName(QStringLiteral("kgrdNode"));
+    auto* gridLayout = new QVBoxLayout(pGrid);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->addWidget(kgrdNode);
 
     splBott->addWidget(vtJSON);
     splBott->addWidget(pGrid);
@@ -150,6 +156,20 @@ void TfrmJSON::BuildControls() {
 
     connect(vtJSON, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { pmTree->popup(vtJSON->viewport()->mapToGlobal(pos)); });
+    // The grid follows the tree's selection and focus. Queued: the tree tells a bulk change
+    // while the store is still telling its other observers, the grid among them, that the
+    // update bracket has closed; the grid looks once every observer knows.
+    connect(vtJSON, &TJSONTreeView::vtJSONChange, kgrdNode, &TDetailsGridView::vtJSONChange,
+            Qt::QueuedConnection);
+    connect(vtJSON, &TJSONTreeView::vtJSONFocusChanged, kgrdNode,
+            &TDetailsGridView::vtJSONFocusChanged, Qt::QueuedConnection);
+    connect(kgrdNode, &TDetailsGridView::StatusText, this, [this](int panel, const QString& text) {
+        if (panel >= 0 && panel < 3) {
+            sbPanels[panel]->setText(text);
+        }
+    });
+    connect(kgrdNode, &TDetailsGridView::ChildsParentForgotten, this,
+            [this] { SetChildsParent(kNoNode); });
     connect(vtJSON, &TJSONTreeView::vtJSONExpanded, this, [this] { UpdateVisibleCount(); });
     connect(vtJSON, &TJSONTreeView::vtJSONCollapsed, this, [this] { UpdateVisibleCount(); });
 
@@ -220,6 +240,9 @@ void TfrmJSON::BuildMenus() {
     // stays disabled rather than open an empty list.
     ConvertTo1->menuAction()->setEnabled(false);
 
+    kgrdNode->SetCommands(dm.aBack, dm.aFocusSel);
+    connect(dm.aBack, &QAction::triggered, kgrdNode, &TDetailsGridView::DoBackDetails);
+
     // Commands that sit in no menu of this window (Back, Focus Selection) keep their
     // shortcuts through the window itself.
     addActions(dm.Actions());
@@ -259,6 +282,7 @@ void TfrmJSON::FormDestroy() {
     splBott = nullptr;
     vtJSON = nullptr;
     pGrid = nullptr;
+    kgrdNode = nullptr;
     UserDataDir.clear();
 }
 
@@ -363,6 +387,7 @@ void TfrmJSON::retranslate() {
     }
     UpdateTotals();
     UpdateVisibleCount();
+    kgrdNode->UpdateSelectedCount();
 }
 
 void TfrmJSON::changeEvent(QEvent* event) {

@@ -19,6 +19,7 @@ class QTimer;
 class QToolBar;
 class TJSONTreeView;
 class TdmJSON;
+class TDetailsGridView;
 class TNodeStore;
 
 // The main window: the tree vtJSON over the document's node store, the details panel below it,
@@ -40,6 +41,7 @@ public:
     TJSONTreeView* vtJSON = nullptr;
     QSplitter* splBott = nullptr;
     QWidget* pGrid = nullptr;
+    TDetailsGridView* kgrdNode = nullptr;
     QToolBar* tbMain = nullptr;
     QToolBar* tbFilter = nullptr;
     QLabel* lblFilter = nullptr;

@@ -1,4 +1,6 @@
 #include "app/TfrmJSON.h"
+#include "app/TDetailsGridModel.h"
+#include "app/TDetailsGridView.h"
 #include "app/TFieldListBox.h" // TFilterBox.h needs it complete
 #include "app/TFilterBox.h"
 #include "app/TFormat.h"
@@ -696,6 +698,33 @@ private slots:
 
         QTest::keyClick(window->cedFilter, Qt::Key_Escape);
         QVERIFY(store.IsVisible(first) && store.IsVisible(second));
+    }
+
+    void theDetailsGridFollowsTheSelection() {
+        auto window = MakeWindow({Data("filter.json")});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        Settle();
+        TNodeStore& store = window->Store();
+        const TNodeId items = store.First();
+        store.SetFocus(items, kColumnName);
+        window->dm()->aSelChilds->trigger();
+        QTRY_COMPARE(window->sbPanels[2]->text(), QStringLiteral("Selected: 2"));
+        const QAbstractItemModel* grid = window->kgrdNode->GridModel();
+        QTRY_COMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("2"));
+
+        // Back goes up to the array itself.
+        window->dm()->aBack->trigger();
+        QCOMPARE(store.SelectedNodes(), std::vector<TNodeId>{items});
+        QTRY_COMPARE(grid->rowCount(), 1);
+
+        // The rows go with their nodes: the grid is back to its empty cells.
+        window->dm()->aDelNode->trigger();
+        Settle();
+        QCOMPARE(store.Count(), 0u);
+        QVERIFY(grid->rowCount() <= 1);
+        QVERIFY(grid->index(0, 0).data().toString().isEmpty());
     }
 
     void printingPutsTheTreeOnTheCurrentPrinter() {
