@@ -349,6 +349,12 @@ bool TfrmJSON::FormShortCut(QKeyEvent* key) {
     case Qt::Key_X:
     case Qt::Key_Z:
         return true;
+    // Typing in the box must not reach the tree: Ctrl+Space is the filter box's completion key
+    // (Focus Selection would swallow it whenever a tree is loaded) and Ctrl+Delete is a line
+    // edit's delete-word key (Delete Node would silently remove the selected nodes).
+    case Qt::Key_Space:
+    case Qt::Key_Delete:
+        return true;
     default:
         return false;
     }

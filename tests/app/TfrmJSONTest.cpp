@@ -507,11 +507,25 @@ private slots:
         QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(!window->FormShortCut(&other));
 
-        // Only those four keys are routed: Ctrl+Delete in the box still runs Delete Node.
+        // Ctrl+Delete in the box edits the text; it does not run Delete Node there. Ctrl+Space
+        // stays the box's completion key instead of Focus Selection.
         const TNodeId node = window->Store().AppendChild(TNodeStore::kRoot, {"a", "1", 1, 1});
         window->Store().SetSelected(node, true);
         Settle();
+        QSignalSpy focusSel(window->dm()->aFocusSel, &QAction::triggered);
+        window->cedFilter->setText(QStringLiteral("0.a 1.b"));
+        window->cedFilter->setCursorPosition(0);
         QTest::keyClick(window->cedFilter, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(window->Store().Count(), 1u);
+        QVERIFY(window->cedFilter->text() != QStringLiteral("0.a 1.b"));
+        QTest::keyClick(window->cedFilter, Qt::Key_Space, Qt::ControlModifier);
+        QCOMPARE(focusSel.count(), 0);
+        QVERIFY(!window->cedFilter->text().contains(QStringLiteral("  ")));
+
+        // Outside the box the command still runs.
+        window->vtJSON->setFocus();
+        QTRY_VERIFY(window->vtJSON->hasFocus());
+        QTest::keyClick(window->vtJSON, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(window->Store().Count(), 0u);
 
         // In the tree the same key loads the clipboard.
