@@ -32,6 +32,7 @@ using TOpt = std::optional<double>;
 struct TRun {
     std::vector<double> Times; // ms, one per repetition
     TOpt Median;               // ms, the aggregate when the program computed one
+    TOpt Cv;                   // the spread of the repetitions (stddev / mean)
     std::map<std::string, double> Counters;
     std::string Error;
 };
@@ -138,8 +139,12 @@ TResults ReadBenchmarks(const std::string& path) {
         const double ms = ToMs(b["real_time"].GetDouble(), unit);
         const std::string type = b.HasMember("run_type") ? b["run_type"].GetString() : "iteration";
         if (type == "aggregate") {
-            if (!b.HasMember("aggregate_name") ||
-                std::string(b["aggregate_name"].GetString()) != "median") {
+            const std::string aggregate =
+                b.HasMember("aggregate_name") ? b["aggregate_name"].GetString() : "";
+            if (aggregate == "cv") {
+                run.Cv = b["real_time"].GetDouble(); // a fraction, whatever the time unit
+            }
+            if (aggregate != "median") {
                 continue; // the counters of stddev and cv are spreads, not figures
             }
             run.Median = ms;
@@ -379,6 +384,20 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
                   << Fixed(outRj ? TOpt{*outRj / 1e6} : TOpt{}, 2) << " | "
                   << procTime("cli-stats/" + f) << " | "
                   << Fixed(Mb(procOf("cli-stats/" + f, &TProc::MaxRssKb)), 1) << " |\n";
+    }
+
+    std::vector<std::pair<double, std::string>> spreads;
+    for (const std::string& name : core.Order) {
+        if (core.Runs.at(name).Cv) {
+            spreads.emplace_back(*core.Runs.at(name).Cv, name);
+        }
+    }
+    if (!spreads.empty()) {
+        std::sort(spreads.begin(), spreads.end());
+        std::cout << "\nSpread of the repetitions (standard deviation ÷ mean): median "
+                  << Fixed(spreads[spreads.size() / 2].first * 100, 1) << " %, largest "
+                  << Fixed(spreads.back().first * 100, 1) << " % (" << spreads.back().second
+                  << ").\n";
     }
 
     bool errors = false;
