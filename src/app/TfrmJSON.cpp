@@ -148,10 +148,17 @@ void TfrmJSON::BuildControls() {
     for (int i = 0; i < 3; ++i) {
         sbPanels[i] = new QLabel(sbMain);
         sbPanels[i]->setObjectName(QStringLiteral("sbPanel%1").arg(i));
-        sbPanels[i]->setFixedWidth(kPanelWidths[i]);
         sbPanels[i]->setFrameShape(QFrame::StyledPanel);
         sbPanels[i]->setFrameShadow(QFrame::Sunken);
-        sbMain->addWidget(sbPanels[i]);
+        // As on the desktop the layout came from, the last panel runs to the bar's end, so
+        // "Selected: %D" is readable although it is wider than the panel's own 50 pixels.
+        const bool last = i == 2;
+        if (last) {
+            sbPanels[i]->setMinimumWidth(kPanelWidths[i]);
+        } else {
+            sbPanels[i]->setFixedWidth(kPanelWidths[i]);
+        }
+        sbMain->addWidget(sbPanels[i], last ? 1 : 0);
     }
 
     connect(vtJSON, &QWidget::customContextMenuRequested, this,

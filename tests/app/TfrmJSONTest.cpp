@@ -103,7 +103,8 @@ private slots:
         QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 0"));
         QCOMPARE(window->sbPanels[0]->width(), 250);
         QCOMPARE(window->sbPanels[1]->width(), 200);
-        QCOMPARE(window->sbPanels[2]->width(), 50);
+        QVERIFY(window->sbPanels[2]->width() >= 50); // the last one runs to the bar's end
+        QCOMPARE(window->sbPanels[2]->minimumWidth(), 50);
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
         QCOMPARE(window->cedFilter->placeholderText(),
                  QStringLiteral("eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
