@@ -151,12 +151,15 @@ int TJSONLoader::AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* cont
         data.Value = TValueText::Of(value, number);
         data.NodeType = kind;
         data.Shown = 1;
-        const TNodeId node = tree.AppendChild(frame.Node, data);
         if (kind == jsNumber && !number.Exact) {
-            tree.SetOriginalNumber(
-                node, TValueText::OriginalNumber(*static_cast<const TJSONnumber*>(value), scratch));
-        } else if ((kind == jsList || kind == jsObject) &&
-                   static_cast<const TJSONcustomlist*>(value)->Count() > 0) {
+            tree.AppendChild(
+                frame.Node, data,
+                TValueText::OriginalNumber(*static_cast<const TJSONnumber*>(value), scratch));
+            continue;
+        }
+        const TNodeId node = tree.AppendChild(frame.Node, data);
+        if ((kind == jsList || kind == jsObject) &&
+            static_cast<const TJSONcustomlist*>(value)->Count() > 0) {
             stack.push_back(frameOf(value, node)); // `frame` is not used after this
         }
     }

@@ -42,7 +42,6 @@ void TNodeStore::Reset() {
     std::vector<TNodeId>().swap(FDirtyParents);
     FTexts.Clear();
     FNames.Clear();
-    FOriginals.Clear();
     std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
     std::vector<TChildList>().swap(FChildLists);
     FNextChildList = 0;
@@ -148,6 +147,11 @@ TNodeId TNodeStore::AppendChild(TNodeId parent) {
 }
 
 TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data) {
+    return AppendChild(parent, data, std::string_view{});
+}
+
+TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
+                                std::string_view originalNumber) {
     Require(parent, true);
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
     const std::uint32_t index = R(parent).ChildCount;
@@ -156,7 +160,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data) {
     }
     // Texts first: if storing them throws, no half-made node is left behind.
     const TNameId name = FNames.Intern(data.Name);
-    const TTextRef value = StoreValue(data.Value);
+    const TTextRef value = StoreValue(data.Value, originalNumber);
     const TNodeId node = NewSlot(parent);
     TNodeRecord& r = R(node);
     r.Name = name;
@@ -164,6 +168,9 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data) {
     r.Type = data.NodeType;
     if (data.Shown) {
         r.Flags |= kShown;
+    }
+    if (!originalNumber.empty()) {
+        r.Flags |= kHasOriginal;
     }
     LinkLast(parent, node);
     if (!quiet) {
@@ -243,9 +250,6 @@ void TNodeStore::DeleteNode(TNodeId node) {
         if (r.Flags & kSelected) {
             --FSelectedCount;
         }
-        if (r.Flags & kHasOriginal) {
-            FOriginals.Erase(n);
-        }
         if (n == FFocused) {
             FFocused = kNoNode;
         }
@@ -308,14 +312,16 @@ TTextRef TNodeStore::StoreValue(std::string_view value) {
     return FTexts.Add(value);
 }
 
+TTextRef TNodeStore::StoreValue(std::string_view value, std::string_view originalNumber) {
+    // A value with an original has a text of its own: the original follows it.
+    return originalNumber.empty() ? StoreValue(value) : FTexts.AddPair(value, originalNumber);
+}
+
 void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
     const TTextRef ref = StoreValue(value);
     TNodeRecord& r = R(node);
     r.Value = ref;
-    if (r.Flags & kHasOriginal) {
-        r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
-        FOriginals.Erase(node);
-    }
+    r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
 }
 
 void TNodeStore::SetData(TNodeId node, const TNodeData& data) {
@@ -369,13 +375,11 @@ void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
     ++FChangeCount;
     TNodeRecord& r = R(node);
     if (text.empty()) {
-        if (r.Flags & kHasOriginal) {
-            FOriginals.Erase(node);
-            r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
-        }
+        // The value text stays where it is; the original behind it is simply not read again.
+        r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
         return;
     }
-    FOriginals.Set(node, FTexts.Add(text));
+    r.Value = FTexts.AddPair(FTexts.Get(r.Value), text);
     r.Flags |= kHasOriginal;
 }
 
@@ -808,7 +812,7 @@ void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
 std::size_t TNodeStore::MemoryUsage() const {
     std::size_t bytes = FPages.size() * (sizeof(TNodeRecord) << kPageBits) +
                         FTexts.BytesReserved() + FNames.BytesReserved() +
-                        FOriginals.BytesReserved() + FDirtyParents.capacity() * sizeof(TNodeId);
+                        FDirtyParents.capacity() * sizeof(TNodeId);
     for (const TChildList& list : FChildLists) {
         bytes += list.Children.capacity() * sizeof(TNodeId);
     }

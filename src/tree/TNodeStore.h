@@ -1,6 +1,5 @@
 #pragma once
 
-#include "tree/TIdTextMap.h"
 #include "tree/TNamePool.h"
 #include "tree/TNodeData.h"
 #include "tree/TTextArena.h"
@@ -55,6 +54,8 @@ public:
     // Appends a new node as the last child of `parent` (kRoot: a new last top-level node).
     TNodeId AppendChild(TNodeId parent = kRoot);
     TNodeId AppendChild(TNodeId parent, const TNodeData& data);
+    // The same, with the number's original text (see OriginalNumber); empty: none.
+    TNodeId AppendChild(TNodeId parent, const TNodeData& data, std::string_view originalNumber);
     // Inserts a new node right after `node`, as its next sibling.
     TNodeId InsertAfter(TNodeId node);
     // Deletes `node` with all its descendants. Their selection goes with them; when the focused
@@ -85,10 +86,11 @@ public:
 
     // The number's text as it was read, kept for the writer when the value text does not give
     // back the same number. Empty when the node has none. SetValue drops it; a change of the
-    // type does not (the writer only asks for it on numbers).
+    // type does not (the writer only asks for it on numbers). It is stored right behind the
+    // value text, so reading it costs no lookup.
     std::string_view OriginalNumber(TNodeId node) const {
-        return (R(node).Flags & kHasOriginal) ? FTexts.Get(FOriginals.Find(node))
-                                              : std::string_view{};
+        const TNodeRecord& r = R(node);
+        return (r.Flags & kHasOriginal) ? FTexts.Second(r.Value) : std::string_view{};
     }
     bool HasOriginalNumber(TNodeId node) const { return (R(node).Flags & kHasOriginal) != 0; }
     // An empty text removes it.
@@ -243,8 +245,8 @@ private:
         kExpanded = 1u << 2,
         kSelected = 1u << 3,
         kShown = 1u << 4,
-        kHasOriginal = 1u << 5,
-        kIndexDirty = 1u << 6, // this node's children need renumbering
+        kHasOriginal = 1u << 5, // Value is a pair: the value text, then the original number
+        kIndexDirty = 1u << 6,  // this node's children need renumbering
     };
 
     struct TNodeRecord {
@@ -289,6 +291,7 @@ private:
                       std::vector<TNodeId>& buffer);
     void ClearSelectionQuietly();
     TTextRef StoreValue(std::string_view value);
+    TTextRef StoreValue(std::string_view value, std::string_view originalNumber);
     void SetValueRef(TNodeId node, std::string_view value);
 
     // Either tells observers at once, or, inside a bracket, remembers the kind for EndReset.
@@ -311,7 +314,6 @@ private:
 
     TTextArena FTexts;
     TNamePool FNames;
-    TIdTextMap FOriginals;
     TTextRef FCommonValues[5] = {}; // shared texts of values that repeat everywhere
 
     struct TChildList {

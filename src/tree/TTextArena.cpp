@@ -20,6 +20,19 @@ std::size_t PrefixSize(std::size_t size) {
     return n;
 }
 
+unsigned char* Put(unsigned char* p, std::string_view text) {
+    std::size_t size = text.size();
+    while (size >= 0x80) {
+        *p++ = static_cast<unsigned char>(size | 0x80);
+        size >>= 7;
+    }
+    *p++ = static_cast<unsigned char>(size);
+    if (!text.empty()) {
+        std::memcpy(p, text.data(), text.size());
+    }
+    return p + text.size();
+}
+
 } // namespace
 
 TTextArena::TTextArena() = default;
@@ -51,16 +64,20 @@ TTextRef TTextArena::Add(std::string_view text) {
     if (FChunks.size() >= 0xffffffffu) {
         throw std::length_error("text arena full");
     }
-    const std::size_t prefix = PrefixSize(text.size());
     TTextRef ref = 0;
-    auto* p = reinterpret_cast<unsigned char*>(Allocate(prefix + text.size(), ref));
-    std::size_t size = text.size();
-    while (size >= 0x80) {
-        *p++ = static_cast<unsigned char>(size | 0x80);
-        size >>= 7;
+    Put(reinterpret_cast<unsigned char*>(Allocate(PrefixSize(text.size()) + text.size(), ref)),
+        text);
+    return ref;
+}
+
+TTextRef TTextArena::AddPair(std::string_view first, std::string_view second) {
+    if (FChunks.size() >= 0xffffffffu) {
+        throw std::length_error("text arena full");
     }
-    *p++ = static_cast<unsigned char>(size);
-    std::memcpy(p, text.data(), text.size());
+    TTextRef ref = 0;
+    const std::size_t size =
+        PrefixSize(first.size()) + first.size() + PrefixSize(second.size()) + second.size();
+    Put(Put(reinterpret_cast<unsigned char*>(Allocate(size, ref)), first), second);
     return ref;
 }
 

@@ -20,14 +20,35 @@ public:
     TTextArena& operator=(const TTextArena&) = delete;
 
     TTextRef Add(std::string_view text);
+    // Stores `first` with `second` right behind it: Get gives `first`, Second gives `second`.
+    // Never 0, even for two empty texts, so that the pair can be told from "no text".
+    TTextRef AddPair(std::string_view first, std::string_view second);
 
     // The text behind `ref`; valid until Clear.
     std::string_view Get(TTextRef ref) const {
         if (ref == 0) {
             return {};
         }
-        const auto* p = reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].get() +
-                                                               static_cast<std::uint32_t>(ref));
+        return Read(At(ref));
+    }
+    // The second text of a ref made by AddPair.
+    std::string_view Second(TTextRef ref) const {
+        const std::string_view first = Read(At(ref));
+        return Read(reinterpret_cast<const unsigned char*>(first.data() + first.size()));
+    }
+
+    // Drops every text and releases the memory.
+    void Clear();
+
+    // Bytes held in chunks.
+    std::size_t BytesReserved() const { return FReserved; }
+
+private:
+    const unsigned char* At(TTextRef ref) const {
+        return reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].get() +
+                                                      static_cast<std::uint32_t>(ref));
+    }
+    static std::string_view Read(const unsigned char* p) {
         // Length prefix: 7 bits a byte, low bits first.
         std::size_t size = 0;
         for (unsigned shift = 0;; shift += 7) {
@@ -39,14 +60,6 @@ public:
         }
         return {reinterpret_cast<const char*>(p), size};
     }
-
-    // Drops every text and releases the memory.
-    void Clear();
-
-    // Bytes held in chunks.
-    std::size_t BytesReserved() const { return FReserved; }
-
-private:
     char* Allocate(std::size_t size, TTextRef& ref);
 
     std::vector<std::unique_ptr<char[]>> FChunks;

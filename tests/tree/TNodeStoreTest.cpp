@@ -447,6 +447,36 @@ TEST(TNodeStore, OriginalNumberTextIsKeptUntilTheValueChanges) {
     EXPECT_FALSE(s.HasOriginalNumber(other));
 }
 
+TEST(TNodeStore, OriginalNumbersNeverLeakIntoValuesOtherNodesShare) {
+    // "0" is stored once for every node that shows it; an original behind one of them must not
+    // show up behind the others.
+    TNodeStore s;
+    const TNodeId plain = s.AppendChild(kRoot, {"a", "0", 1, 1});
+    const TNodeId negative = s.AppendChild(kRoot, {"b", "0", 1, 1}, "-0");
+    const TNodeId later = s.AppendChild(kRoot, {"c", "0", 1, 1});
+    const TNodeId set = s.AppendChild(kRoot, {"d", "0", 1, 1});
+    s.SetOriginalNumber(set, "-0.0");
+    for (const TNodeId n : {plain, negative, later, set}) {
+        EXPECT_EQ(s.Value(n), "0");
+    }
+    EXPECT_EQ(s.OriginalNumber(negative), "-0");
+    EXPECT_EQ(s.OriginalNumber(set), "-0.0");
+    EXPECT_FALSE(s.HasOriginalNumber(plain));
+    EXPECT_FALSE(s.HasOriginalNumber(later));
+    // An original on a node without a value text, and replacing an original.
+    const TNodeId empty = s.AppendChild();
+    s.SetOriginalNumber(empty, "1e400");
+    EXPECT_EQ(s.Value(empty), "");
+    EXPECT_EQ(s.OriginalNumber(empty), "1e400");
+    s.SetOriginalNumber(negative, "-0e5");
+    EXPECT_EQ(s.Value(negative), "0");
+    EXPECT_EQ(s.OriginalNumber(negative), "-0e5");
+    s.SetOriginalNumber(negative, "");
+    EXPECT_EQ(s.Value(negative), "0");
+    EXPECT_EQ(s.OriginalNumber(negative), "");
+    EXPECT_EQ(s.Data(set), (TNodeData{"d", "0", 1, 1}));
+}
+
 TEST(TNodeStore, OriginalNumbersOfManyNodesSurviveDeletesAroundThem) {
     TNodeStore s;
     std::vector<TNodeId> nodes;

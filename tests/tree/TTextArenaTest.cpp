@@ -1,10 +1,8 @@
 #include "tree/TTextArena.h"
-#include "tree/TIdTextMap.h"
 #include "tree/TNamePool.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +44,28 @@ TEST(TTextArena, GivesBackEveryTextAtAStableAddress) {
     EXPECT_EQ(arena.Get(arena.Add("again")), "again");
 }
 
+TEST(TTextArena, PairsKeepTheSecondTextRightBehindTheFirst) {
+    TTextArena arena;
+    const std::string longText(300, 'n'); // a length prefix of two bytes
+    struct TCase {
+        std::string first, second;
+    } cases[] = {{"1.23456789012346E17", "123456789012345678"},
+                 {"", "-0"},
+                 {"", ""},
+                 {longText, "7"},
+                 {"0", longText}};
+    std::vector<TTextRef> refs;
+    for (const TCase& c : cases) {
+        refs.push_back(arena.AddPair(c.first, c.second));
+        EXPECT_NE(refs.back(), 0u) << "a pair is never the empty text";
+        arena.Add("between"); // texts added later do not touch the pair
+    }
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        EXPECT_EQ(arena.Get(refs[i]), cases[i].first) << i;
+        EXPECT_EQ(arena.Second(refs[i]), cases[i].second) << i;
+    }
+}
+
 TEST(TNamePool, StoresEachDistinctNameOnce) {
     TNamePool pool;
     EXPECT_EQ(pool.Intern(""), 0u);
@@ -65,42 +85,6 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
     pool.Clear();
     EXPECT_EQ(pool.Count(), 1u);
     EXPECT_EQ(pool.Get(pool.Intern("field7")), "field7");
-}
-
-TEST(TIdTextMap, BehavesLikeAMapUnderMixedChanges) {
-    TIdTextMap map;
-    std::map<TNodeId, TTextRef> model;
-    std::mt19937 random(11);
-    for (int step = 0; step < 200000; ++step) {
-        // Few keys, so the same ones are set, replaced and erased over and over.
-        const TNodeId id = random() % 3000 + 1;
-        switch (random() % 3) {
-        case 0:
-        case 1: {
-            const TTextRef ref = random() + 1;
-            map.Set(id, ref);
-            model[id] = ref;
-            break;
-        }
-        default:
-            map.Erase(id);
-            model.erase(id);
-        }
-        if (step % 20000 == 0) {
-            for (TNodeId k = 1; k <= 3000; ++k) {
-                const auto it = model.find(k);
-                ASSERT_EQ(map.Find(k), it == model.end() ? 0 : it->second) << k;
-            }
-        }
-    }
-    EXPECT_EQ(map.Count(), model.size());
-    for (const auto& [k, v] : model) {
-        ASSERT_EQ(map.Find(k), v);
-    }
-    map.Clear();
-    EXPECT_EQ(map.Find(1), 0u);
-    map.Erase(1); // erasing from an empty map is harmless
-    EXPECT_EQ(map.Count(), 0u);
 }
 
 } // namespace
