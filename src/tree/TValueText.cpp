@@ -258,6 +258,66 @@ std::size_t FromShortest(double value, char* out, bool& exact) noexcept {
 
 } // namespace
 
+bool TValueText::IsOwnValueText(std::string_view text) noexcept {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto digit = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    if (p < end && *p == '-') {
+        ++p;
+    }
+    if (p == end) {
+        return false;
+    }
+    std::ptrdiff_t significant;
+    if (*p == '0') {
+        // "0" itself (not "-0", negative zero), or 0.d..d with at most three zeros after the
+        // point (0.0001 is the smallest fixed form).
+        if (++p == end) {
+            return text.size() == 1;
+        }
+        if (*p != '.') {
+            return false;
+        }
+        const char* zeros = ++p;
+        while (p < end && *p == '0') {
+            ++p;
+        }
+        if (p - zeros > 3) {
+            return false;
+        }
+        const char* first = p;
+        while (p < end && digit(*p)) {
+            ++p;
+        }
+        significant = p - first;
+        if (significant == 0) {
+            return false; // 0.0, 0.000: trailing zeros
+        }
+    } else {
+        const char* first = p;
+        // Integer digits all count: the "." comes after the e-th digit.
+        while (p < end && digit(*p) && p - first < kDigits) {
+            ++p;
+        }
+        significant = p - first;
+        if (p == end) {
+            return significant > 0;
+        }
+        if (significant == 0 || *p != '.') {
+            return false; // also a 16th integer digit, or an exponent
+        }
+        const char* fraction = ++p;
+        while (p < end && digit(*p) && significant < kDigits) {
+            ++p;
+            ++significant;
+        }
+        if (p == fraction) {
+            return false;
+        }
+    }
+    return p == end && significant <= kDigits && end[-1] != '0';
+}
+
 std::size_t TValueText::FormatNumber(double value, char* out) noexcept {
     return Format(value, out);
 }
@@ -272,6 +332,17 @@ std::string TValueText::Number(double value) {
 }
 
 void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept {
+    const std::string_view text = number.Text();
+    if (IsOwnValueText(text)) {
+        std::memcpy(out.Text, text.data(), text.size());
+        out.Size = static_cast<unsigned char>(text.size());
+        out.Exact = true;
+        return;
+    }
+    Convert(number, out);
+}
+
+void TValueText::Convert(const TJSONnumber& number, TNumberText& out) noexcept {
     std::size_t size = 0;
     if (number.IsExtended()) {
         size = FormatNumber(number.ExtendedValue(), out.Text);
@@ -325,9 +396,16 @@ std::string_view TValueText::Of(const TJSONbase* value, TNumberText& number) noe
         return kNull;
     }
     switch (value->Kind()) {
-    case jsNumber:
-        OfNumber(*static_cast<const TJSONnumber*>(value), number);
+    case jsNumber: {
+        const auto& parsed = *static_cast<const TJSONnumber*>(value);
+        const std::string_view text = parsed.Text();
+        if (IsOwnValueText(text)) {
+            number.Exact = true;
+            return text; // no formatting and no check: the text is what the rule gives
+        }
+        Convert(parsed, number);
         return number.View();
+    }
     case jsString:
         return static_cast<const TJSONstring*>(value)->Text();
     case jsBoolean:

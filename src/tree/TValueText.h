@@ -37,15 +37,27 @@ public:
     };
     static void OfNumber(const TJSONnumber& number, TNumberText& out) noexcept;
 
+    // True when a number text of the JSON grammar is its own value text, so it can be used as
+    // it stands: an integer or decimal of at most 15 significant digits in the fixed-form range
+    // (below 1E15, and from 0.0001 on), with no "+", no superfluous leading zero, no trailing
+    // zero after the "." and no exponent. Such a text always gives its double back. Most
+    // numbers in real documents (identifiers, prices, coordinates) are written this way.
+    static bool IsOwnValueText(std::string_view text) noexcept;
+
     // The number's text as read, fit for writing back as JSON: a leading "+" and superfluous
     // leading zeros are left out (the value is the same); empty when there is no text. The
     // result points into the document or, when it had to be rebuilt, into `scratch`.
     static std::string_view OriginalNumber(const TJSONnumber& number, std::string& scratch);
 
     // The value text of any parsed value (a number's goes into `number`, which must outlive the
-    // result). Nil gives "null".
+    // result, unless the number's own text is its value text: then that is given). Nil gives
+    // "null".
     static std::string_view Of(const TJSONbase* value, TNumberText& number) noexcept;
 
     static std::string_view Boolean(bool value) noexcept { return value ? "True" : "False"; }
     static constexpr std::string_view kNull = "null";
+
+private:
+    // OfNumber for a text that is not its own value text.
+    static void Convert(const TJSONnumber& number, TNumberText& out) noexcept;
 };

@@ -191,6 +191,80 @@ TEST(TValueTextTest, QuickPathsAgreeWithTheExactConversion) {
     }
 }
 
+// A text that is its own value text is used as it stands; every other text goes through the
+// conversion. Both must give the same value text, and the check must take exactly the texts
+// the rule would write the same way in fixed form.
+TEST(TValueTextTest, OwnValueTextsAreTakenAsTheyStand) {
+    const std::pair<const char*, bool> table[] = {
+        {"0", true},
+        {"-0", false}, // negative zero shows as "0"
+        {"7", true},
+        {"-12.5", true},
+        {"0.5", true},
+        {"0.0001", true},
+        {"-0.000123456789012345", true},
+        {"0.00001", false}, // 1E-5
+        {"0.0000", false},
+        {"0.0", false},
+        {"1.0", false},
+        {"12.50", false},
+        {"05", false},
+        {"-007", false},
+        {"+1", false},
+        {"100", true},
+        {"999999999999999", true},
+        {"1000000000000000", false}, // 1E15
+        {"123456789012.345", true},
+        {"1234567890123.456", false}, // 16 digits
+        {"0.1234567890123456", false},
+        {"1e5", false},
+        {"1E20", false}, // its own text too, but in scientific form
+        {"-", false},
+        {"", false},
+    };
+    std::vector<std::string> texts;
+    for (const auto& [text, own] : table) {
+        EXPECT_EQ(TValueText::IsOwnValueText(text), own) << text;
+        if (*text && std::string_view(text) != "-") {
+            texts.push_back(text);
+        }
+    }
+    // Random decimals of every length around the limits, in the forms writers use.
+    std::mt19937_64 random(77);
+    char buffer[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double v =
+            static_cast<double>(static_cast<std::int64_t>(random() % 20000001) - 10000000) *
+            std::pow(10.0, static_cast<int>(random() % 26) - 14);
+        const int digits = static_cast<int>(random() % 18) + 1;
+        const auto end =
+            std::to_chars(buffer, buffer + sizeof buffer, v,
+                          i % 2 ? std::chars_format::fixed : std::chars_format::general,
+                          i % 2 ? digits % 8 : digits);
+        texts.emplace_back(buffer, end.ptr);
+    }
+    const TNumbers numbers(texts);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        const std::string formatted = Text(numbers[i].Value());
+        TValueText::TNumberText scratch;
+        const std::string_view value = TValueText::Of(&numbers[i], scratch);
+        ASSERT_EQ(value, formatted) << text;
+        double back = 0;
+        std::from_chars(value.data(), value.data() + value.size(), back);
+        ASSERT_EQ(scratch.Exact, std::bit_cast<std::uint64_t>(back) ==
+                                     std::bit_cast<std::uint64_t>(numbers[i].Value()))
+            << text;
+        const bool own = TValueText::IsOwnValueText(text);
+        ASSERT_EQ(own, formatted == text && text.find('E') == std::string::npos &&
+                           text.find('e') == std::string::npos)
+            << text;
+        if (own) {
+            ASSERT_EQ(value.data(), numbers[i].Text().data()) << "taken as it stands: " << text;
+        }
+    }
+}
+
 TEST(TValueTextTest, OriginalNumberIsValidJSONWithTheSameValue) {
     const std::pair<const char*, const char*> table[] = {
         {"12345678901234567", "12345678901234567"},
