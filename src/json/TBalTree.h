@@ -135,8 +135,6 @@ private:
     // moves lead bytes EE..EF after F0 and up; everything else keeps its byte order.
     static int Rank(unsigned char b) noexcept { return b == 0xEE || b == 0xEF ? b + 0x20 : b; }
 
-    friend class TJSONparser; // copies the tree of an object with the same names
-
     TBalNode* FNodes;
     std::uint32_t FCapacity = 1; // nodes in the pool, the sentinel included
     std::uint32_t FRootNode = Sentinel;

@@ -1,5 +1,9 @@
 #include "json/TJSONobject.h"
 
+#include <mutex>
+#include <new>
+
+#include "json/TJSONarena.h"
 #include "json/TJSONvariant.h"
 
 namespace {
@@ -13,16 +17,23 @@ struct TMemberNames {
     }
 };
 
+// Serialises first builds: readers of one document may race to build the same index, and
+// indexes of parsed objects take their nodes from the document's arena.
+std::mutex& BuildLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 } // namespace
 
-TJSONobject::TJSONobject(bool indexed) noexcept : TJSONcustomlist(jsObject) {
+TJSONobject::TJSONobject(bool indexed) noexcept : TJSONcustomlist(jsObject), FIndexBuilt(true) {
     if (indexed) {
         FFlags |= fIndexed;
     }
 }
 
 TJSONobject::TJSONobject(TArenaTag tag, TJSONbase** members, std::uint32_t count) noexcept
-    : TJSONcustomlist(jsObject, tag, members, count), FNameIndex(true) {
+    : TJSONcustomlist(jsObject, tag, members, count), FIndexBuilt(count == 0), FNameIndex(true) {
     FFlags |= fIndexed;
 }
 
@@ -36,7 +47,7 @@ bool TJSONobject::SetChild(std::int32_t position, TJSONbase* value) {
     if (!TJSONcustomlist::SetChild(position, value)) {
         return false;
     }
-    RebuildIndex();
+    DropIndex();
     return true;
 }
 
@@ -57,8 +68,12 @@ std::int32_t TJSONobject::Add(TJSONbase* value) {
         return -1;
     }
     const std::int32_t position = TJSONcustomlist::Add(value);
-    if (position >= 0 && Indexed()) {
-        FNameIndex.Insert(GetNameOf(position), position, TMemberNames{this});
+    if (position >= 0 && Indexed() && FIndexBuilt.load(std::memory_order_relaxed)) {
+        try {
+            FNameIndex.Insert(GetNameOf(position), position, TMemberNames{this});
+        } catch (...) {
+            DropIndex(); // the next lookup builds it again (or scans)
+        }
     }
     return position;
 }
@@ -68,7 +83,7 @@ void TJSONobject::Delete(std::int32_t position) {
         return;
     }
     TJSONcustomlist::Delete(position);
-    RebuildIndex();
+    DropIndex();
 }
 
 std::int64_t TJSONobject::getInt(std::int32_t position) const {
@@ -108,7 +123,7 @@ std::string_view TJSONobject::GetNameOf(std::int32_t position) const noexcept {
 }
 
 std::int32_t TJSONobject::IndexOfName(std::string_view name) const noexcept {
-    if (Indexed()) {
+    if (Indexed() && EnsureIndex()) {
         return FNameIndex.IndexOf(name, TMemberNames{this});
     }
     for (std::int32_t i = 0; i < Count(); ++i) {
@@ -124,15 +139,42 @@ TJSONbase* TJSONobject::OldGetField(std::string_view name) const noexcept {
     return GetFieldByIndex(IndexOfName(name));
 }
 
-void TJSONobject::RebuildIndex() {
-    if (!Indexed()) {
-        return;
+const TBalTree& TJSONobject::NameIndex() const {
+    if (Indexed() && !FIndexBuilt.load(std::memory_order_acquire)) {
+        BuildIndex();
+    }
+    return FNameIndex;
+}
+
+bool TJSONobject::EnsureIndex() const noexcept {
+    if (FIndexBuilt.load(std::memory_order_acquire)) {
+        return true;
+    }
+    try {
+        BuildIndex();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TJSONobject::BuildIndex() const {
+    const std::lock_guard<std::mutex> guard(BuildLock());
+    if (FIndexBuilt.load(std::memory_order_relaxed)) {
+        return; // another reader built it meanwhile
     }
     FNameIndex.Clear();
-    FNameIndex.Reserve(FAux);
+    // Members are inserted in order, as if added one by one: the first of equal names stays.
+    FNameIndex.Reserve(FAux, InArena() ? TJSONarena::Of(this) : nullptr);
     for (std::int32_t i = 0; i < Count(); ++i) {
         if (const TJSONobjectmethod* member = Member(i)) {
             FNameIndex.Insert(member->MemberName(), i, TMemberNames{this});
         }
     }
+    FIndexBuilt.store(true, std::memory_order_release);
+}
+
+void TJSONobject::DropIndex() noexcept {
+    FNameIndex.Clear();
+    FIndexBuilt.store(false, std::memory_order_relaxed);
 }

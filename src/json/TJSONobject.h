@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,8 +16,14 @@ class TJSONarena;
 // name finds the first of them, with or without the index. Names compare exactly (byte for
 // byte, which is code unit for code unit): letter case matters.
 //
-// Add keeps the index (it inserts the new member's name); Delete and SetChild, which move or
-// replace members, rebuild it, so lookup stays right after any change.
+// The index is built when it is first needed: on the first lookup by name (IndexOfName,
+// GetField with a text, OldGetField) or the first NameIndex() call. It is then kept, so lookups
+// never scan the members after that first build; a parsed document whose names are never
+// looked up (the tree loader reads members by position) costs no index at all. The first
+// lookup may come from several threads at once, as any read may. An object made through the
+// API starts with its (empty) index built, and Add inserts into it. Delete and SetChild,
+// which move or replace members, drop the index; the next lookup builds it again, so lookup
+// stays right after any change.
 class TJSONobject : public TJSONcustomlist {
 public:
     explicit TJSONobject(bool indexed = true) noexcept;
@@ -51,7 +58,9 @@ public:
     TJSONbase* OldGetField(std::string_view name) const noexcept;
 
     bool Indexed() const noexcept { return (FFlags & fIndexed) != 0; }
-    const TBalTree& NameIndex() const noexcept { return FNameIndex; }
+    // The index, built first if it is not yet (empty for an object without index). Raises
+    // std::bad_alloc when there is no memory to build it.
+    const TBalTree& NameIndex() const;
     // The member at `position` (no range check; nil only where SetChild put nil).
     TJSONobjectmethod* Member(std::int32_t position) const noexcept {
         return static_cast<TJSONobjectmethod*>(FItems[position]);
@@ -61,7 +70,12 @@ private:
     friend class TJSONparser;
     TJSONobject(TArenaTag tag, TJSONbase** members, std::uint32_t count) noexcept;
 
-    void RebuildIndex();
+    // Builds the index when it is not built yet; false when memory ran out (then lookups scan).
+    bool EnsureIndex() const noexcept;
+    void BuildIndex() const;
+    void DropIndex() noexcept;
 
-    TBalTree FNameIndex;
+    // Whether FNameIndex holds every member; written once by the first lookup, under a lock.
+    mutable std::atomic<bool> FIndexBuilt{false};
+    mutable TBalTree FNameIndex;
 };

@@ -257,42 +257,11 @@ TJSONbase* TJSONparser::CloseObject() {
                 TJSONobjectmethod(TJSONbase::TArenaTag{}, slot->Name, slot->NameSize, slot->Value);
         }
     }
+    // The name index is built on the first lookup by name, which a tree load never makes.
     auto* object =
         Make<TJSONobject>(TJSONbase::TArenaTag{}, items, static_cast<std::uint32_t>(count));
-    if (count) {
-        BuildIndex(object, FMembers.data() + first, count);
-    }
     FMembers.resize(first);
     return object;
-}
-
-void TJSONparser::BuildIndex(TJSONobject* object, const TMemberSlot* slots, std::size_t count) {
-    TBalTree& index = object->FNameIndex;
-    const auto n = static_cast<std::uint32_t>(count);
-    index.Reserve(n, FArena);
-    TShape& shape = FShapes[count % kShapes];
-    if (shape.Object && shape.Object->Count() == static_cast<std::int32_t>(count)) {
-        bool same = true;
-        for (std::size_t i = 0; i < count && same; ++i) {
-            same = shape.Object->Member(static_cast<std::int32_t>(i))->MemberName() ==
-                   std::string_view(slots[i].Name, slots[i].NameSize);
-        }
-        if (same) {
-            const TBalTree& model = shape.Object->FNameIndex;
-            std::memcpy(index.FNodes, model.FNodes, (count + 1) * sizeof(TBalNode));
-            index.FRootNode = model.FRootNode;
-            index.FCount = model.FCount;
-            return;
-        }
-    }
-    // Built as the members would be added one by one, which keeps the first of equal names.
-    const auto nameOf = [slots](std::int32_t key) {
-        return std::string_view(slots[key].Name, slots[key].NameSize);
-    };
-    for (std::uint32_t i = 0; i < n; ++i) {
-        index.Insert(nameOf(static_cast<std::int32_t>(i)), static_cast<std::int32_t>(i), nameOf);
-    }
-    shape.Object = object;
 }
 
 TJSONbase* TJSONparser::Run() {

@@ -6,12 +6,10 @@
 
 class TJSONarena;
 class TJSONbase;
-class TJSONobject;
 
 // The parser behind TJSON: one pass over the bytes with an explicit stack instead of recursion.
 // Elements of open arrays and members of open objects wait on two shared stacks and move into
-// exact-size arrays of the arena when their container closes; an object builds its name index
-// at that moment.
+// exact-size arrays of the arena when their container closes.
 class TJSONparser {
 public:
     // Parses [begin, end) into `arena`; nil on rejection. With `borrow` the text lives as long
@@ -46,21 +44,11 @@ private:
     TJSONbase* CloseList();
     TJSONbase* CloseObject();
 
-    // The last object built for each of a few member counts: records in an array repeat their
-    // names, and the same names in the same order always give the same index tree.
-    struct TShape {
-        const TJSONobject* Object = nullptr;
-    };
-    static constexpr std::size_t kShapes = 8;
-
-    void BuildIndex(TJSONobject* object, const TMemberSlot* slots, std::size_t count);
-
     const char* FPos;
     const char* FEnd;
     TJSONarena* FArena;
     bool FBorrow;
     std::vector<TJSONbase*> FChildren;
     std::vector<TMemberSlot> FMembers;
-    TShape FShapes[kShapes];
     std::vector<TFrame> FFrames;
 };

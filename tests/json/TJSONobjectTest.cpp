@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "JSONDump.h"
 #include "json/EInvalidCast.h"
@@ -114,6 +118,100 @@ TEST(TJSONobject, ObjectsOfTheSameSizeEachFindTheirOwnNames) {
         EXPECT_EQ(copied.Node(node).Left, built.NameIndex().Node(node).Left);
         EXPECT_EQ(copied.Node(node).Right, built.NameIndex().Node(node).Right);
         EXPECT_EQ(copied.Node(node).Level, built.NameIndex().Node(node).Level);
+    }
+}
+
+// Expects the index of `object` to be node for node the one Add builds from the same names.
+void ExpectIndexAsIfAdded(const TJSONobject& object) {
+    TJSONobject built;
+    for (std::int32_t i = 0; i < object.Count(); ++i) {
+        built.Add(new TJSONobjectmethod(object.GetNameOf(i), nullptr));
+    }
+    const TBalTree& lazy = object.NameIndex();
+    const TBalTree& model = built.NameIndex();
+    ASSERT_EQ(lazy.NodeCount(), model.NodeCount());
+    // The same tree: walked together from the root, every node has the same number (the node
+    // of key k is node k + 1) and the same level. Nodes of repeated names are in neither.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> todo{{lazy.RootNode(), model.RootNode()}};
+    std::uint32_t seen = 0;
+    while (!todo.empty()) {
+        const auto [a, b] = todo.back();
+        todo.pop_back();
+        ASSERT_EQ(a, b);
+        if (a == TBalTree::Sentinel) {
+            continue;
+        }
+        ++seen;
+        ASSERT_EQ(lazy.Node(a).Level, model.Node(b).Level) << a;
+        todo.emplace_back(lazy.Node(a).Left, model.Node(b).Left);
+        todo.emplace_back(lazy.Node(a).Right, model.Node(b).Right);
+    }
+    EXPECT_EQ(seen, model.NodeCount());
+}
+
+TEST(TJSONobject, ParsedIndexIsBuiltOnFirstLookupAsAddWouldBuildIt) {
+    // Names from a small set, so they repeat; some sort differently as UTF-16 than as bytes.
+    const char* const pool[] = {
+        "a",  "b", "ab", "B",          R"(\u00e9)", R"(\uffff)", R"(\ud83d\ude00)",
+        "k1", "",  "zz", R"(a\u0000b)"};
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::string text = "{";
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            text += std::string(i ? "," : "") + "\"" + pool[random() % std::size(pool)] +
+                    "\":" + std::to_string(i);
+        }
+        text += "}";
+        const TJSONroot root = TJSON::ParseText(text);
+        ASSERT_TRUE(root) << text;
+        TJSONobject* object = AsObject(root);
+        // Every name finds its first member, and a name that is not there finds nothing.
+        for (std::int32_t i = 0; i < object->Count(); ++i) {
+            const std::int32_t found = object->IndexOfName(object->GetNameOf(i));
+            ASSERT_LE(found, i);
+            ASSERT_EQ(object->GetNameOf(found), object->GetNameOf(i));
+            if (found < i) {
+                ASSERT_EQ(object->IndexOfName(object->GetNameOf(found)), found);
+            }
+        }
+        EXPECT_EQ(object->IndexOfName("absent"), -1);
+        ExpectIndexAsIfAdded(*object);
+        // A change drops the index; the next lookup builds it from the new order.
+        if (object->Count() > 2) {
+            object->Delete(0);
+            ExpectIndexAsIfAdded(*object);
+            EXPECT_EQ(object->getInt(object->IndexOfName(object->GetNameOf(0))), object->getInt(0));
+        }
+    }
+}
+
+TEST(TJSONobject, FirstLookupsFromManyThreadsAtOnce) {
+    std::string text = "{";
+    for (int i = 0; i < 2000; ++i) {
+        text += std::string(i ? ",\"m" : "\"m") + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += "}";
+    for (int round = 0; round < 5; ++round) {
+        const TJSONroot root = TJSON::ParseText(text);
+        ASSERT_TRUE(root);
+        const TJSONobject* object = AsObject(root);
+        std::vector<std::thread> threads;
+        std::vector<int> wrong(4, 0);
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([object, t, &wrong] {
+                for (int i = t; i < 2000; i += 3) {
+                    if (object->IndexOfName("m" + std::to_string(i)) != i) {
+                        ++wrong[t];
+                    }
+                }
+            });
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+        EXPECT_EQ(wrong, std::vector<int>(4, 0));
     }
 }
 
