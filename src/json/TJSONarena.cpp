@@ -11,6 +11,7 @@
 
 #include "json/TJSONbase.h"
 #include "json/TJSONcustomlist.h"
+#include "json/TPageMemory.h"
 
 struct alignas(16) TJSONarena::TChunk {
     TChunk* Next;
@@ -20,6 +21,8 @@ struct alignas(16) TJSONarena::TChunk {
 struct alignas(16) TJSONarena::TBig {
     TBig* Prev;
     TBig* Next;
+    std::size_t Size; // with the header
+    bool Mapped;
 };
 
 namespace {
@@ -30,29 +33,9 @@ struct TChunkTable {
     std::map<std::uintptr_t, std::pair<std::uintptr_t, TJSONarena*>> Chunks;
 };
 
-// A chunk of `size` bytes (a multiple of the huge page size) mapped at a huge page boundary.
-void* MapHuge(std::size_t size) {
-    const std::size_t span = size + TJSONarena::kHugeChunk;
-    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) {
-        return nullptr;
-    }
-    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t start =
-        (begin + TJSONarena::kHugeChunk - 1) & ~(std::uintptr_t(TJSONarena::kHugeChunk) - 1);
-    if (start > begin) {
-        munmap(raw, start - begin);
-    }
-    if (begin + span > start + size) {
-        munmap(reinterpret_cast<void*>(start + size), begin + span - (start + size));
-    }
-    madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE); // only a hint
-    return reinterpret_cast<void*>(start);
-}
-
 void FreeChunk(void* chunk, std::size_t size) {
     if (size & 1) {
-        munmap(chunk, size & ~std::size_t(1));
+        TPageMemory::Unmap(chunk, size & ~std::size_t(1));
     } else {
         std::free(chunk);
     }
@@ -78,7 +61,11 @@ void TJSONarena::Destroy(TJSONarena* arena) noexcept {
     }
     for (TBig* big = arena->FBigs; big;) {
         TBig* next = big->Next;
-        std::free(big);
+        if (big->Mapped) {
+            TPageMemory::Unmap(big, big->Size);
+        } else {
+            std::free(big);
+        }
         big = next;
     }
     if (arena->FChunks) {
@@ -119,7 +106,7 @@ void* TJSONarena::AllocateSlow(std::size_t size, std::size_t align) {
     bool mapped = false;
     void* memory = nullptr;
     if (chunkSize >= kHugeChunk && chunkSize % kHugeChunk == 0) {
-        memory = MapHuge(chunkSize);
+        memory = TPageMemory::Map(chunkSize, true);
         mapped = memory != nullptr;
     }
     if (!memory) {
@@ -152,13 +139,27 @@ void* TJSONarena::AllocateSlow(std::size_t size, std::size_t align) {
 }
 
 void* TJSONarena::AllocateBig(std::size_t size) {
-    if (size > SIZE_MAX - sizeof(TBig)) {
+    if (size > SIZE_MAX - sizeof(TBig) - kHugeChunk) {
         throw std::bad_alloc();
     }
-    auto* big = static_cast<TBig*>(std::malloc(sizeof(TBig) + size));
-    if (!big) {
+    // A block of huge-page size (the text of a large file, the element list of a long array) is
+    // mapped on huge pages, which it fills.
+    const std::size_t total = sizeof(TBig) + size;
+    bool mapped = false;
+    void* memory = nullptr;
+    if (total >= kHugeChunk) {
+        memory = TPageMemory::Map(total, true);
+        mapped = memory != nullptr;
+    }
+    if (!memory) {
+        memory = std::malloc(total);
+    }
+    if (!memory) {
         throw std::bad_alloc();
     }
+    auto* big = static_cast<TBig*>(memory);
+    big->Size = total;
+    big->Mapped = mapped;
     big->Prev = nullptr;
     big->Next = FBigs;
     if (FBigs) {
@@ -178,10 +179,34 @@ void* TJSONarena::Reallocate(void* block, std::size_t oldSize, std::size_t newSi
         TBig* big = static_cast<TBig*>(block) - 1;
         TBig* prev = big->Prev;
         TBig* next = big->Next;
-        auto* moved = static_cast<TBig*>(std::realloc(big, sizeof(TBig) + newSize));
-        if (!moved) {
+        if (newSize > SIZE_MAX - sizeof(TBig) - kHugeChunk) {
             throw std::bad_alloc();
         }
+        const std::size_t total = sizeof(TBig) + newSize;
+        TBig* moved;
+        if (big->Mapped) {
+            // The pages move, no bytes are copied.
+            void* memory = mremap(big, big->Size, total, MREMAP_MAYMOVE);
+            if (memory == MAP_FAILED) {
+                throw std::bad_alloc();
+            }
+            moved = static_cast<TBig*>(memory);
+        } else if (total >= kHugeChunk) {
+            void* memory = TPageMemory::Map(total, true);
+            if (!memory) {
+                throw std::bad_alloc();
+            }
+            moved = static_cast<TBig*>(memory);
+            std::memcpy(moved, big, sizeof(TBig) + oldSize);
+            std::free(big);
+            moved->Mapped = true;
+        } else {
+            moved = static_cast<TBig*>(std::realloc(big, total));
+            if (!moved) {
+                throw std::bad_alloc();
+            }
+        }
+        moved->Size = total;
         (prev ? prev->Next : FBigs) = moved;
         if (next) {
             next->Prev = moved;

@@ -1,9 +1,11 @@
 #include "tree/TNodeStore.h"
 
 #include "tree/TNodeStoreObserver.h"
+#include "json/TPageMemory.h"
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -25,11 +27,39 @@ TNodeStore::TNodeStore() {
     Reset();
 }
 
-TNodeStore::~TNodeStore() = default;
+TNodeStore::~TNodeStore() {
+    FreePages();
+}
+
+void TNodeStore::AddPage() {
+    FPages.reserve(FPages.size() + 1); // so that push_back cannot throw after the mapping
+    void* page = TPageMemory::Map(kPageBytes, !FPages.empty());
+    if (!page) {
+        throw std::bad_alloc();
+    }
+    FPages.push_back(static_cast<TNodeRecord*>(page));
+}
+
+void TNodeStore::FreePages() noexcept {
+    for (TNodeRecord* page : FPages) {
+        TPageMemory::Unmap(page, kPageBytes);
+    }
+    FPages.clear();
+}
 
 void TNodeStore::Reset() {
-    std::vector<std::unique_ptr<TNodeRecord[]>>().swap(FPages);
-    FPages.push_back(std::make_unique<TNodeRecord[]>(std::size_t{1} << kPageBits));
+    // The new first page before the old ones go, so that a failure leaves the store as it was.
+    void* first = TPageMemory::Map(kPageBytes, false);
+    if (!first) {
+        throw std::bad_alloc();
+    }
+    FreePages();
+    try {
+        FPages.push_back(static_cast<TNodeRecord*>(first));
+    } catch (...) {
+        TPageMemory::Unmap(first, kPageBytes);
+        throw;
+    }
     FEnd = 1;
     TNodeRecord& root = FPages[0][0];
     root = TNodeRecord{};
@@ -100,8 +130,7 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
         }
         id = FEnd;
         if ((id >> kPageBits) == FPages.size()) {
-            FPages.push_back(
-                std::make_unique_for_overwrite<TNodeRecord[]>(std::size_t{1} << kPageBits));
+            AddPage();
         }
         ++FEnd;
     }
@@ -810,9 +839,9 @@ void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
 }
 
 std::size_t TNodeStore::MemoryUsage() const {
-    std::size_t bytes = FPages.size() * (sizeof(TNodeRecord) << kPageBits) +
-                        FTexts.BytesReserved() + FNames.BytesReserved() +
-                        FDirtyParents.capacity() * sizeof(TNodeId);
+    // Records in use (the rest of a mapped page is not resident).
+    std::size_t bytes = std::size_t{FEnd} * sizeof(TNodeRecord) + FTexts.BytesReserved() +
+                        FNames.BytesReserved() + FDirtyParents.capacity() * sizeof(TNodeId);
     for (const TChildList& list : FChildLists) {
         bytes += list.Children.capacity() * sizeof(TNodeId);
     }

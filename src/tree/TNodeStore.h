@@ -267,8 +267,12 @@ private:
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    static constexpr unsigned kPageBits = 15;
+    // A page of 2^18 records is 10 MiB, a whole number of huge pages. Pages are mapped, so only
+    // the records in use are resident; the first page stays on small pages (a small document
+    // must not hold a 2 MiB page it hardly fills), every later one is advised to use huge pages.
+    static constexpr unsigned kPageBits = 18;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
+    static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
 
     TNodeRecord& R(TNodeId id) {
         assert(id < FEnd);
@@ -298,7 +302,10 @@ private:
     bool Quiet(unsigned kind);
     template <typename F> void Tell(F&& call);
 
-    std::vector<std::unique_ptr<TNodeRecord[]>> FPages;
+    void AddPage();
+    void FreePages() noexcept;
+
+    std::vector<TNodeRecord*> FPages;
     TNodeId FEnd = 0;      // one past the highest slot ever used
     TNodeId FFreeHead = 0; // first reusable slot, 0 when none
     std::uint32_t FCount = 0;

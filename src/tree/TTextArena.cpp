@@ -1,15 +1,21 @@
 #include "tree/TTextArena.h"
 
+#include "json/TPageMemory.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 namespace {
 
-// Chunks are large enough that a 100 MB document needs only about a hundred of them, and small
-// enough that the unused tail of the last one does not matter.
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+// The chunks being filled double from the first size to the last; a 100 MB document needs only
+// a few dozen of them.
+constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
+constexpr std::size_t kLastChunk = std::size_t{4} << 20;
 // A text this big gets a chunk of its own instead of wasting the rest of the current one.
-constexpr std::size_t kOwnChunkFrom = kChunkSize / 4;
+constexpr std::size_t kOwnChunkFrom = std::size_t{256} << 10;
 
 std::size_t PrefixSize(std::size_t size) {
     std::size_t n = 1;
@@ -36,23 +42,44 @@ unsigned char* Put(unsigned char* p, std::string_view text) {
 } // namespace
 
 TTextArena::TTextArena() = default;
-TTextArena::~TTextArena() = default;
+
+TTextArena::~TTextArena() {
+    FreeAll();
+}
+
+char* TTextArena::NewChunk(std::size_t size, bool mayMap) {
+    FChunks.reserve(FChunks.size() + 1); // so that push_back cannot throw after the allocation
+    char* data = nullptr;
+    bool mapped = false;
+    if (mayMap && size >= TPageMemory::kHugePage) {
+        data = static_cast<char*>(TPageMemory::Map(size, true));
+        mapped = data != nullptr;
+    }
+    if (!data) {
+        data = static_cast<char*>(std::malloc(size));
+        if (!data) {
+            throw std::bad_alloc();
+        }
+    }
+    FChunks.push_back(TChunk{data, size, mapped});
+    FReserved += size;
+    return data;
+}
 
 char* TTextArena::Allocate(std::size_t size, TTextRef& ref) {
     if (size >= kOwnChunkFrom) {
-        FChunks.push_back(std::make_unique_for_overwrite<char[]>(size));
-        FReserved += size;
+        char* data = NewChunk(size, false);
         ref = static_cast<TTextRef>(FChunks.size()) << 32;
-        return FChunks.back().get();
+        return data;
     }
-    if (FCurrent == 0 || kChunkSize - FUsed < size) {
-        FChunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkSize));
-        FReserved += kChunkSize;
+    if (FCurrent == 0 || FChunks[FCurrent - 1].Size - FUsed < size) {
+        FNextSize = FNextSize == 0 ? kFirstChunk : std::min(FNextSize * 2, kLastChunk);
+        NewChunk(FNextSize, true);
         FCurrent = FChunks.size();
         FUsed = 0;
     }
     ref = (static_cast<TTextRef>(FCurrent) << 32) | FUsed;
-    char* p = FChunks[FCurrent - 1].get() + FUsed;
+    char* p = FChunks[FCurrent - 1].Data + FUsed;
     FUsed += size;
     return p;
 }
@@ -81,9 +108,21 @@ TTextRef TTextArena::AddPair(std::string_view first, std::string_view second) {
     return ref;
 }
 
+void TTextArena::FreeAll() noexcept {
+    for (const TChunk& chunk : FChunks) {
+        if (chunk.Mapped) {
+            TPageMemory::Unmap(chunk.Data, chunk.Size);
+        } else {
+            std::free(chunk.Data);
+        }
+    }
+}
+
 void TTextArena::Clear() {
-    std::vector<std::unique_ptr<char[]>>().swap(FChunks);
+    FreeAll();
+    std::vector<TChunk>().swap(FChunks);
     FCurrent = 0;
     FUsed = 0;
+    FNextSize = 0;
     FReserved = 0;
 }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +11,9 @@ using TTextRef = std::uint64_t;
 // Append-only store of texts in large chunks: adding never moves a text already stored, costs no
 // allocation per text, and a document's texts are released in one step. Texts are not freed one
 // by one; a text that is replaced simply stays until Clear.
+//
+// Chunks grow from 64 KiB to 4 MiB, so a small document holds little; chunks from 2 MiB on are
+// mapped on huge pages, which a large document faults in far faster.
 class TTextArena {
 public:
     TTextArena();
@@ -44,8 +46,14 @@ public:
     std::size_t BytesReserved() const { return FReserved; }
 
 private:
+    struct TChunk {
+        char* Data;
+        std::size_t Size;
+        bool Mapped;
+    };
+
     const unsigned char* At(TTextRef ref) const {
-        return reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].get() +
+        return reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].Data +
                                                       static_cast<std::uint32_t>(ref));
     }
     static std::string_view Read(const unsigned char* p) {
@@ -61,9 +69,12 @@ private:
         return {reinterpret_cast<const char*>(p), size};
     }
     char* Allocate(std::size_t size, TTextRef& ref);
+    char* NewChunk(std::size_t size, bool mayMap);
+    void FreeAll() noexcept;
 
-    std::vector<std::unique_ptr<char[]>> FChunks;
-    std::size_t FCurrent = 0; // index + 1 of the chunk being filled, 0 when none
-    std::size_t FUsed = 0;    // bytes used in that chunk
+    std::vector<TChunk> FChunks;
+    std::size_t FCurrent = 0;  // index + 1 of the chunk being filled, 0 when none
+    std::size_t FUsed = 0;     // bytes used in that chunk
+    std::size_t FNextSize = 0; // size of the next chunk to fill
     std::size_t FReserved = 0;
 };

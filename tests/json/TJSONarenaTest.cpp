@@ -64,6 +64,29 @@ TEST(TJSONarena, ReallocateGrowsInPlaceOrMovesTheBytes) {
     EXPECT_EQ(arena->AllocateText(1), tail + 10);
 }
 
+TEST(TJSONarena, BlocksOfAnySizeUpToHugePagesAndBeyond) {
+    // Odd sizes, from heap blocks into mapped ones (the text of a large file grows this way
+    // while it is read), each checked at both ends; the arena gives them all back at the end.
+    TArenaPtr arena(TJSONarena::Create());
+    std::size_t size = TJSONarena::kBigBlock + 1;
+    auto* block = static_cast<char*>(arena->Allocate(size, 1));
+    block[0] = 'a';
+    block[size - 1] = 'z';
+    for (const std::size_t next : {TJSONarena::kHugeChunk - 7, TJSONarena::kHugeChunk + 1001,
+                                   3 * TJSONarena::kHugeChunk + 3}) {
+        block = static_cast<char*>(arena->Reallocate(block, size, next, 1));
+        ASSERT_EQ(block[0], 'a');
+        ASSERT_EQ(block[size - 1], 'z');
+        size = next;
+        block[size - 1] = 'z';
+    }
+    for (const std::size_t odd : {std::size_t{40001}, TJSONarena::kHugeChunk + 5}) {
+        auto* other = static_cast<char*>(arena->Allocate(odd, 1));
+        std::memset(other, 1, odd);
+    }
+    EXPECT_GE(arena->BytesReserved(), size);
+}
+
 TEST(TJSONarena, DocumentsOnManyThreads) {
     // Parsing, changing and freeing documents at once on several threads, and freeing a
     // document on another thread than the one that parsed it.

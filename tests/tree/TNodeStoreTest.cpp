@@ -511,6 +511,37 @@ TEST(TNodeStore, TextsStayValidWhileOtherNodesChange) {
     EXPECT_EQ(before.Value, "a value");
 }
 
+TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
+    // Past two boundaries of the store's record pages, with nodes linked across them.
+    TNodeStore s;
+    constexpr int kNodes = 560000;
+    std::vector<TNodeId> nodes;
+    nodes.reserve(kNodes);
+    TNodeId parent = kRoot;
+    for (int i = 0; i < kNodes; ++i) {
+        if (i % 1000 == 0) {
+            parent = s.AppendChild(kRoot, {"group", "null", 5, 1});
+        }
+        const std::string text = std::to_string(i);
+        nodes.push_back(s.AppendChild(parent, {"n", text, 1, 1}, i % 3 ? "" : text + ".0"));
+    }
+    for (int i = 0; i < kNodes; i += 997) {
+        const std::string text = std::to_string(i);
+        ASSERT_EQ(s.Value(nodes[i]), text);
+        ASSERT_EQ(s.OriginalNumber(nodes[i]), i % 3 ? "" : text + ".0");
+    }
+    // Free a run of slots around every boundary and fill them again.
+    for (int i = 0; i < kNodes; ++i) {
+        if (nodes[i] % (1u << 18) < 3 || nodes[i] % (1u << 18) > (1u << 18) - 3) {
+            s.DeleteNode(nodes[i]);
+            nodes[i] = s.AppendChild(s.First(), {"again", "x", 2, 0});
+            ASSERT_EQ(s.Data(nodes[i]), (TNodeData{"again", "x", 2, 0}));
+        }
+    }
+    EXPECT_EQ(s.Count(), static_cast<std::uint32_t>(kNodes + kNodes / 1000));
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
 TEST(TNodeStore, ClearEmptiesEverything) {
     TNodeStore s;
     Build(s, "a[a1 a2] b");
