@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -12,28 +13,51 @@ using TNameId = std::uint32_t;
 
 // Field names repeat across a document (every record of an array has the same keys), so each
 // distinct name is stored once and nodes keep a 32-bit handle.
+//
+// Lookup is an open-addressing table of (hash, handle) pairs, kept at most three quarters
+// full, so a probe seldom needs more than one cache line and compares names only on equal
+// hashes. Names are kept in a text arena; handles lead to them through pages of pointers.
 class TNamePool {
 public:
     TNamePool();
 
     // The handle of `name`, adding it on first use.
     TNameId Intern(std::string_view name);
+    // The same, but first tries `hint`, the handle a name at the same place had before (the
+    // same member of the previous record): a match costs no hashing at all.
+    TNameId Intern(std::string_view name, TNameId hint) {
+        return hint != 0 && Get(hint) == name ? hint : Intern(name);
+    }
 
     // Valid until Clear.
-    std::string_view Get(TNameId id) const { return FNames[id]; }
+    std::string_view Get(TNameId id) const {
+        if (id == 0) {
+            return {};
+        }
+        return TTextArena::Read(FPages[id >> kPageBits][id & kPageMask]);
+    }
 
     // Distinct names held, the empty name included.
-    std::size_t Count() const { return FNames.size(); }
+    std::size_t Count() const { return FCount; }
 
     void Clear();
 
     std::size_t BytesReserved() const;
 
 private:
+    struct TSlot {
+        std::uint32_t Hash; // high half of the name's hash
+        TNameId Id;         // 0 = empty slot
+    };
+    static constexpr unsigned kPageBits = 14;
+    static constexpr TNameId kPageMask = (TNameId{1} << kPageBits) - 1;
+
+    static std::uint64_t Hash(std::string_view name) noexcept;
     void Grow();
 
     TTextArena FTexts;
-    std::vector<std::string_view> FNames; // by handle
-    std::vector<std::size_t> FHashes;     // by handle
-    std::vector<TNameId> FSlots;          // open addressing, 0 = empty slot
+    std::vector<std::unique_ptr<const unsigned char*[]>> FPages; // by handle: the stored text
+    std::size_t FCount = 1;
+    std::vector<TSlot> FSlots;
+    unsigned FShift = 0; // 64 - log2(slots)
 };

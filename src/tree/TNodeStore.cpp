@@ -72,6 +72,7 @@ void TNodeStore::Reset() {
     std::vector<TNodeId>().swap(FDirtyParents);
     FTexts.Clear();
     FNames.Clear();
+    std::vector<std::array<TNameId, kCousins>>().swap(FCousins);
     std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
     std::vector<TChildList>().swap(FChildLists);
     FNextChildList = 0;
@@ -188,7 +189,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
         Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
     }
     // Texts first: if storing them throws, no half-made node is left behind.
-    const TNameId name = FNames.Intern(data.Name);
+    const TNameId name = InternAt(parent, index, data.Name);
     const TTextRef value = StoreValue(data.Value, originalNumber);
     const TNodeId node = NewSlot(parent);
     TNodeRecord& r = R(node);
@@ -326,6 +327,19 @@ void TNodeStore::Clear() {
 }
 
 // --- Records ---
+
+TNameId TNodeStore::InternAt(TNodeId parent, std::uint32_t index, std::string_view name) {
+    const std::uint16_t depth = R(parent).Depth;
+    if (index >= kCousins || depth >= kCousinDepths || name.empty()) {
+        return FNames.Intern(name);
+    }
+    if (depth >= FCousins.size()) {
+        FCousins.resize(depth + 1, std::array<TNameId, kCousins>{});
+    }
+    TNameId& cousin = FCousins[depth][index];
+    cousin = FNames.Intern(name, cousin);
+    return cousin;
+}
 
 TTextRef TNodeStore::StoreValue(std::string_view value) {
     if (value.size() <= 5) {

@@ -4,6 +4,7 @@
 #include "tree/TNodeData.h"
 #include "tree/TTextArena.h"
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -294,6 +295,7 @@ private:
     void SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
                       std::vector<TNodeId>& buffer);
     void ClearSelectionQuietly();
+    TNameId InternAt(TNodeId parent, std::uint32_t index, std::string_view name);
     TTextRef StoreValue(std::string_view value);
     TTextRef StoreValue(std::string_view value, std::string_view originalNumber);
     void SetValueRef(TNodeId node, std::string_view value);
@@ -321,6 +323,11 @@ private:
 
     TTextArena FTexts;
     TNamePool FNames;
+    // The names last appended at each sibling index below a parent of each depth: the members
+    // of a record mostly have the names of the previous record's, at the same places.
+    static constexpr std::uint32_t kCousins = 32;
+    static constexpr std::uint16_t kCousinDepths = 64;
+    std::vector<std::array<TNameId, kCousins>> FCousins;
     TTextRef FCommonValues[5] = {}; // shared texts of values that repeat everywhere
 
     struct TChildList {

@@ -33,6 +33,21 @@ public:
         }
         return Read(At(ref));
     }
+    // Where the text of `ref` (not 0) is stored, for Read: a pointer instead of a ref.
+    const unsigned char* Address(TTextRef ref) const { return At(ref); }
+    // The text stored at an Address.
+    static std::string_view Read(const unsigned char* p) {
+        // Length prefix: 7 bits a byte, low bits first.
+        std::size_t size = 0;
+        for (unsigned shift = 0;; shift += 7) {
+            const unsigned char b = *p++;
+            size |= static_cast<std::size_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) {
+                break;
+            }
+        }
+        return {reinterpret_cast<const char*>(p), size};
+    }
     // The second text of a ref made by AddPair.
     std::string_view Second(TTextRef ref) const {
         const std::string_view first = Read(At(ref));
@@ -55,18 +70,6 @@ private:
     const unsigned char* At(TTextRef ref) const {
         return reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].Data +
                                                       static_cast<std::uint32_t>(ref));
-    }
-    static std::string_view Read(const unsigned char* p) {
-        // Length prefix: 7 bits a byte, low bits first.
-        std::size_t size = 0;
-        for (unsigned shift = 0;; shift += 7) {
-            const unsigned char b = *p++;
-            size |= static_cast<std::size_t>(b & 0x7f) << shift;
-            if (!(b & 0x80)) {
-                break;
-            }
-        }
-        return {reinterpret_cast<const char*>(p), size};
     }
     char* Allocate(std::size_t size, TTextRef& ref);
     char* NewChunk(std::size_t size, bool mayMap);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -509,6 +510,38 @@ TEST(TNodeStore, TextsStayValidWhileOtherNodesChange) {
     s.SetValue(n, huge);
     EXPECT_EQ(s.Value(n), huge);
     EXPECT_EQ(before.Value, "a value");
+}
+
+TEST(TNodeStore, NamesAreStoredOnceWhateverTheirPlace) {
+    // Records whose members come in changing orders and names, so that the name at a place
+    // sometimes is and sometimes is not the one the record before had there.
+    TNodeStore s;
+    const std::vector<std::vector<std::string>> records = {{"id", "name", "tags"},
+                                                           {"id", "name", "tags"},
+                                                           {"name", "id"},
+                                                           {"id", "x", "tags", "y"},
+                                                           {"", "id"},
+                                                           {"id", "name", "tags"}};
+    std::vector<std::vector<TNodeId>> made;
+    for (const auto& names : records) {
+        const TNodeId record = s.AppendChild(kRoot, {"", "null", 6, 1});
+        made.emplace_back();
+        for (const std::string& name : names) {
+            made.back().push_back(s.AppendChild(record, {name, "1", 1, 1}));
+        }
+    }
+    std::map<std::string, const char*> stored;
+    for (std::size_t r = 0; r < records.size(); ++r) {
+        for (std::size_t m = 0; m < records[r].size(); ++m) {
+            const std::string_view name = s.Name(made[r][m]);
+            ASSERT_EQ(name, records[r][m]);
+            if (!name.empty()) {
+                const auto [it, added] = stored.emplace(records[r][m], name.data());
+                EXPECT_EQ(it->second, name.data()) << name << " stored twice";
+            }
+        }
+    }
+    EXPECT_EQ(stored.size(), 5u);
 }
 
 TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {

@@ -82,6 +82,14 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
     }
     EXPECT_EQ(pool.Count(), 5001u);
     EXPECT_NE(pool.Intern("Field1"), pool.Intern("field1")); // case matters
+    // A hint is only taken when it names the same text.
+    const TNameId field1 = pool.Intern("field1");
+    EXPECT_EQ(pool.Intern("field1", field1), field1);
+    EXPECT_EQ(pool.Intern("field2", field1), ids[2]);
+    EXPECT_EQ(pool.Intern("field1", 0), field1);
+    EXPECT_EQ(pool.Intern("", field1), 0u);
+    EXPECT_EQ(pool.Intern("new", field1), pool.Intern("new"));
+    EXPECT_EQ(pool.Count(), 5003u);
     pool.Clear();
     EXPECT_EQ(pool.Count(), 1u);
     EXPECT_EQ(pool.Get(pool.Intern("field7")), "field7");
