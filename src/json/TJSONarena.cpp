@@ -14,15 +14,13 @@
 #include "json/TPageMemory.h"
 
 struct alignas(16) TJSONarena::TChunk {
-    TChunk* Next;
-    std::size_t Size; // with the low bit set for a mapped chunk
+    std::size_t Size;
+    bool Mapped;
 };
 
 struct alignas(16) TJSONarena::TBig {
     TBig* Prev;
     TBig* Next;
-    std::size_t Size; // with the header
-    bool Mapped;
 };
 
 namespace {
@@ -32,14 +30,6 @@ struct TChunkTable {
     std::mutex Lock;
     std::map<std::uintptr_t, std::pair<std::uintptr_t, TJSONarena*>> Chunks;
 };
-
-void FreeChunk(void* chunk, std::size_t size) {
-    if (size & 1) {
-        TPageMemory::Unmap(chunk, size & ~std::size_t(1));
-    } else {
-        std::free(chunk);
-    }
-}
 
 TChunkTable& Table() {
     static TChunkTable* table = new TChunkTable(); // outlives every static document
@@ -61,26 +51,37 @@ void TJSONarena::Destroy(TJSONarena* arena) noexcept {
     }
     for (TBig* big = arena->FBigs; big;) {
         TBig* next = big->Next;
-        if (big->Mapped) {
-            TPageMemory::Unmap(big, big->Size);
-        } else {
-            std::free(big);
-        }
+        std::free(big);
         big = next;
     }
-    if (arena->FChunks) {
+    for (const TMapped& block : arena->FMapped) {
+        TPageMemory::Unmap(block.Base + block.Released, block.Size - block.Released);
+    }
+    arena->ReleaseChunks(arena->FChunks.size());
+    delete arena;
+}
+
+void TJSONarena::ReleaseChunks(std::size_t end) noexcept {
+    if (end <= FReleased) {
+        return;
+    }
+    {
         TChunkTable& table = Table();
         const std::lock_guard<std::mutex> guard(table.Lock);
-        for (TChunk* chunk = arena->FChunks; chunk; chunk = chunk->Next) {
-            table.Chunks.erase(reinterpret_cast<std::uintptr_t>(chunk));
+        for (std::size_t i = FReleased; i < end; ++i) {
+            table.Chunks.erase(reinterpret_cast<std::uintptr_t>(FChunks[i]));
         }
     }
-    for (TChunk* chunk = arena->FChunks; chunk;) {
-        TChunk* next = chunk->Next;
-        FreeChunk(chunk, chunk->Size);
-        chunk = next;
+    for (std::size_t i = FReleased; i < end; ++i) {
+        TChunk* chunk = FChunks[i];
+        FReserved -= chunk->Size;
+        if (chunk->Mapped) {
+            TPageMemory::Unmap(chunk, chunk->Size);
+        } else {
+            std::free(chunk);
+        }
     }
-    delete arena;
+    FReleased = end;
 }
 
 TJSONarena* TJSONarena::Of(const void* value) noexcept {
@@ -103,10 +104,11 @@ void* TJSONarena::AllocateSlow(std::size_t size, std::size_t align) {
     while (chunkSize < sizeof(TChunk) + align + size) {
         chunkSize *= 2;
     }
+    FChunks.reserve(FChunks.size() + 1); // so that nothing throws once the chunk is made
     bool mapped = false;
     void* memory = nullptr;
     if (chunkSize >= kHugeChunk && chunkSize % kHugeChunk == 0) {
-        memory = TPageMemory::Map(chunkSize, true);
+        memory = TPageMemory::MapUninitialised(chunkSize, true);
         mapped = memory != nullptr;
     }
     if (!memory) {
@@ -116,19 +118,22 @@ void* TJSONarena::AllocateSlow(std::size_t size, std::size_t align) {
         throw std::bad_alloc();
     }
     auto* chunk = static_cast<TChunk*>(memory);
-    const std::size_t sizeTag = chunkSize | (mapped ? 1 : 0);
+    chunk->Size = chunkSize;
+    chunk->Mapped = mapped;
     const auto start = reinterpret_cast<std::uintptr_t>(chunk);
     try {
         TChunkTable& table = Table();
         const std::lock_guard<std::mutex> guard(table.Lock);
         table.Chunks.emplace(start, std::make_pair(start + chunkSize, this));
     } catch (...) {
-        FreeChunk(chunk, sizeTag);
+        if (mapped) {
+            TPageMemory::Unmap(chunk, chunkSize);
+        } else {
+            std::free(chunk);
+        }
         throw;
     }
-    chunk->Next = FChunks;
-    chunk->Size = sizeTag;
-    FChunks = chunk;
+    FChunks.push_back(chunk);
     FReserved += chunkSize;
     if (FNextChunk < kMaxChunk) {
         FNextChunk *= 2;
@@ -144,22 +149,20 @@ void* TJSONarena::AllocateBig(std::size_t size) {
     }
     // A block of huge-page size (the text of a large file, the element list of a long array) is
     // mapped on huge pages, which it fills.
-    const std::size_t total = sizeof(TBig) + size;
-    bool mapped = false;
-    void* memory = nullptr;
-    if (total >= kHugeChunk) {
-        memory = TPageMemory::Map(total, true);
-        mapped = memory != nullptr;
+    if (size >= kHugeChunk) {
+        FMapped.reserve(FMapped.size() + 1);
+        void* memory = TPageMemory::MapUninitialised(size, true);
+        if (!memory) {
+            throw std::bad_alloc();
+        }
+        FMapped.push_back(TMapped{static_cast<char*>(memory), size, 0});
+        FReserved += size;
+        return memory;
     }
-    if (!memory) {
-        memory = std::malloc(total);
-    }
-    if (!memory) {
+    auto* big = static_cast<TBig*>(std::malloc(sizeof(TBig) + size));
+    if (!big) {
         throw std::bad_alloc();
     }
-    auto* big = static_cast<TBig*>(memory);
-    big->Size = total;
-    big->Mapped = mapped;
     big->Prev = nullptr;
     big->Next = FBigs;
     if (FBigs) {
@@ -176,37 +179,42 @@ void* TJSONarena::Reallocate(void* block, std::size_t oldSize, std::size_t newSi
         return Allocate(newSize, align);
     }
     if (oldSize >= kBigBlock && newSize >= kBigBlock) {
-        TBig* big = static_cast<TBig*>(block) - 1;
-        TBig* prev = big->Prev;
-        TBig* next = big->Next;
         if (newSize > SIZE_MAX - sizeof(TBig) - kHugeChunk) {
             throw std::bad_alloc();
         }
-        const std::size_t total = sizeof(TBig) + newSize;
-        TBig* moved;
-        if (big->Mapped) {
-            // The pages move, no bytes are copied.
-            void* memory = mremap(big, big->Size, total, MREMAP_MAYMOVE);
-            if (memory == MAP_FAILED) {
-                throw std::bad_alloc();
-            }
-            moved = static_cast<TBig*>(memory);
-        } else if (total >= kHugeChunk) {
-            void* memory = TPageMemory::Map(total, true);
-            if (!memory) {
-                throw std::bad_alloc();
-            }
-            moved = static_cast<TBig*>(memory);
-            std::memcpy(moved, big, sizeof(TBig) + oldSize);
-            std::free(big);
-            moved->Mapped = true;
-        } else {
-            moved = static_cast<TBig*>(std::realloc(big, total));
-            if (!moved) {
-                throw std::bad_alloc();
+        if (oldSize >= kHugeChunk) {
+            // A mapped block: its pages move, no byte is copied.
+            for (TMapped& mapped : FMapped) {
+                if (mapped.Base == block && mapped.Released == 0) {
+                    void* moved = mremap(mapped.Base, mapped.Size, newSize, MREMAP_MAYMOVE);
+                    if (moved == MAP_FAILED) {
+                        throw std::bad_alloc();
+                    }
+                    FReserved += newSize - mapped.Size;
+                    mapped.Base = static_cast<char*>(moved);
+                    mapped.Size = newSize;
+                    return moved;
+                }
             }
         }
-        moved->Size = total;
+        TBig* big = static_cast<TBig*>(block) - 1;
+        if (newSize >= kHugeChunk) {
+            void* moved = AllocateBig(newSize); // mapped
+            std::memcpy(moved, block, oldSize < newSize ? oldSize : newSize);
+            (big->Prev ? big->Prev->Next : FBigs) = big->Next;
+            if (big->Next) {
+                big->Next->Prev = big->Prev;
+            }
+            FReserved -= oldSize;
+            std::free(big);
+            return moved;
+        }
+        TBig* prev = big->Prev;
+        TBig* next = big->Next;
+        auto* moved = static_cast<TBig*>(std::realloc(big, sizeof(TBig) + newSize));
+        if (!moved) {
+            throw std::bad_alloc();
+        }
         (prev ? prev->Next : FBigs) = moved;
         if (next) {
             next->Prev = moved;
@@ -227,6 +235,35 @@ void* TJSONarena::Reallocate(void* block, std::size_t oldSize, std::size_t newSi
 void TJSONarena::Shrink(void* block, std::size_t oldSize, std::size_t newSize) noexcept {
     if (block && block == FLast && oldSize < kBigBlock && newSize <= oldSize) {
         FCur = static_cast<char*>(block) + newSize;
+    }
+}
+
+void TJSONarena::ReleaseBehind(const void* value, const char* text) noexcept {
+    if (FHasHeapValues) {
+        return; // freeing the document walks it, so all of it must stay
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(value);
+    for (std::size_t i = FReleased; i < FChunks.size(); ++i) {
+        const auto start = reinterpret_cast<std::uintptr_t>(FChunks[i]);
+        if (address >= start && address < start + FChunks[i]->Size) {
+            ReleaseChunks(i);
+            break;
+        }
+    }
+    if (!text) {
+        return;
+    }
+    for (TMapped& mapped : FMapped) {
+        if (text >= mapped.Base && text < mapped.Base + mapped.Size) {
+            const std::size_t behind =
+                static_cast<std::size_t>(text - mapped.Base) & ~(TPageMemory::kHugePage - 1);
+            if (behind > mapped.Released) {
+                TPageMemory::Unmap(mapped.Base + mapped.Released, behind - mapped.Released);
+                FReserved -= behind - mapped.Released;
+                mapped.Released = behind;
+            }
+            break;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TJSONbase;
 
@@ -11,10 +12,12 @@ class TJSONbase;
 // the document's root releases it all in one step; no value is destroyed one by one.
 //
 // Small blocks come from chunks that grow from kFirstChunk to kMaxChunk bytes; blocks of
-// kBigBlock bytes and more are separate allocations. Nothing is freed before the arena goes,
-// except that the most recent small block can shrink or grow in place. Values live in chunks
-// only, and Of() finds the arena of a value from its address (through a process-wide table of
-// chunks, so it is meant for the rare paths: changing or freeing parsed values).
+// kBigBlock bytes and more are separate allocations (mapped on huge pages from kHugeChunk on).
+// Nothing is freed before the arena goes, except that the most recent small block can shrink
+// or grow in place, and that ReleaseBehind gives back what a single pass over the document has
+// left behind. Values live in chunks only, and Of() finds the arena of a value from its address
+// (through a process-wide table of chunks, so it is meant for the rare paths: changing or
+// freeing parsed values).
 class TJSONarena {
 public:
     static constexpr std::size_t kFirstChunk = std::size_t(16) << 10;
@@ -56,23 +59,43 @@ public:
     // What `delete` does to a value of this arena (see TJSONbase).
     void Release(TJSONbase* value) noexcept;
 
-    // Bytes taken from the system (chunks and big blocks).
+    // Bytes taken from the system (chunks and big blocks), less what was released.
     std::size_t BytesReserved() const noexcept { return FReserved; }
+
+    // For a reader that turns a freshly parsed document into something else in one pass in
+    // text order (depth first, children in order) and never goes back: `value` is the scalar
+    // it has just finished with and `text` where that value (or its member name, whichever
+    // comes first) starts in the input. Gives back the chunks made before the one holding
+    // `value`, and the whole huge pages of the input text before `text` (when the document
+    // refers to a text it read itself). Safe because the parser allocates in text order: a
+    // scalar's bytes right before it, a container's lists and the container itself right after
+    // its last child, so everything a later step of such a pass reads lies at or after `value`
+    // and `text`. Does nothing for a document that got heap values. Afterwards the document
+    // must only be read further on and then freed: nothing before `value` may be reached.
+    void ReleaseBehind(const void* value, const char* text) noexcept;
 
 private:
     struct TChunk;
     struct TBig;
+    struct TMapped {
+        char* Base;
+        std::size_t Size;
+        std::size_t Released; // bytes at the start already given back
+    };
 
     TJSONarena() = default;
     ~TJSONarena() = default;
     void* AllocateSlow(std::size_t size, std::size_t align);
     void* AllocateBig(std::size_t size);
+    void ReleaseChunks(std::size_t end) noexcept;
 
     char* FCur = nullptr;
     char* FEnd = nullptr;
-    char* FLast = nullptr; // start of the most recent small block
-    TChunk* FChunks = nullptr;
-    TBig* FBigs = nullptr;
+    char* FLast = nullptr;        // start of the most recent small block
+    std::vector<TChunk*> FChunks; // in the order they were made
+    std::size_t FReleased = 0;    // chunks before this one are given back
+    TBig* FBigs = nullptr;        // heap blocks
+    std::vector<TMapped> FMapped; // mapped blocks
     std::size_t FNextChunk = kFirstChunk;
     TJSONbase* FRoot = nullptr;
     bool FHasHeapValues = false;

@@ -3,25 +3,45 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHuge = TPageMemory::kHugePage;
 
 std::size_t Pages(std::size_t size) noexcept {
     return (size + kPage - 1) & ~(kPage - 1);
 }
 
+bool HugeAligned(const void* p) noexcept {
+    return (reinterpret_cast<std::uintptr_t>(p) & (kHuge - 1)) == 0;
+}
+
+struct TKept {
+    std::mutex Lock;
+    int Scopes = 0;
+    std::vector<std::pair<char*, std::size_t>> Blocks; // huge-aligned, whole huge pages
+    std::size_t Bytes = 0;
+};
+
+TKept& Kept() {
+    static TKept* kept = new TKept(); // outlives every static user
+    return *kept;
+}
+
 } // namespace
 
 void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
-    if (size == 0 || size > SIZE_MAX - 2 * kHugePage) {
+    if (size == 0 || size > SIZE_MAX - 2 * kHuge) {
         return nullptr;
     }
     size = Pages(size);
     // A block of a huge page or more is placed at a huge-page boundary, so that all of it can
     // be backed by huge pages: map a little more, then give the ends back.
-    const std::size_t slack = size >= kHugePage ? kHugePage : 0;
+    const std::size_t slack = size >= kHuge ? kHuge : 0;
     void* raw =
         mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) {
@@ -30,7 +50,7 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
     const auto begin = reinterpret_cast<std::uintptr_t>(raw);
     std::uintptr_t start = begin;
     if (slack) {
-        start = (begin + kHugePage - 1) & ~(std::uintptr_t(kHugePage) - 1);
+        start = (begin + kHuge - 1) & ~(std::uintptr_t(kHuge) - 1);
         if (start > begin) {
             munmap(raw, start - begin);
         }
@@ -44,8 +64,86 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
     return reinterpret_cast<void*>(start);
 }
 
-void TPageMemory::Unmap(void* block, std::size_t size) noexcept {
-    if (block) {
-        munmap(block, Pages(size));
+void* TPageMemory::MapUninitialised(std::size_t size, bool huge) noexcept {
+    char* block = static_cast<char*>(Map(size, huge));
+    if (!block || size < kHuge) {
+        return block;
     }
+    // Move kept pages over the fresh block from its start: the page tables move, no byte is
+    // copied, and nothing is faulted in again. Whatever is not covered stays fresh.
+    const std::size_t whole = Pages(size) & ~(kHuge - 1);
+    TKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.Lock);
+    std::size_t done = 0;
+    while (done < whole && !kept.Blocks.empty()) {
+        auto& [from, length] = kept.Blocks.back();
+        const std::size_t take = length < whole - done ? length : whole - done;
+        void* moved = mremap(from, take, take, MREMAP_MAYMOVE | MREMAP_FIXED,
+                             static_cast<void*>(block + done));
+        if (moved == MAP_FAILED) {
+            break;
+        }
+        done += take;
+        kept.Bytes -= take;
+        if (take == length) {
+            kept.Blocks.pop_back();
+        } else {
+            from += take;
+            length -= take;
+        }
+    }
+    return block;
+}
+
+void TPageMemory::Unmap(void* block, std::size_t size) noexcept {
+    if (!block) {
+        return;
+    }
+    size = Pages(size);
+    if (size >= kHuge && HugeAligned(block)) {
+        TKept& kept = Kept();
+        const std::lock_guard<std::mutex> guard(kept.Lock);
+        if (kept.Scopes > 0) {
+            const std::size_t whole = size & ~(kHuge - 1);
+            try {
+                kept.Blocks.emplace_back(static_cast<char*>(block), whole);
+                kept.Bytes += whole;
+                block = static_cast<char*>(block) + whole;
+                size -= whole;
+            } catch (...) {
+                // Not kept: given back below.
+            }
+        }
+    }
+    if (size > 0) {
+        munmap(block, size);
+    }
+}
+
+TPageMemory::TReuse::TReuse() noexcept {
+    TKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.Lock);
+    ++kept.Scopes;
+}
+
+TPageMemory::TReuse::~TReuse() {
+    TKept& kept = Kept();
+    std::vector<std::pair<char*, std::size_t>> blocks;
+    {
+        const std::lock_guard<std::mutex> guard(kept.Lock);
+        if (--kept.Scopes > 0) {
+            return;
+        }
+        blocks.swap(kept.Blocks);
+        kept.Bytes = 0;
+    }
+    for (const auto& [block, size] : blocks) {
+        munmap(block, size);
+    }
+}
+
+std::size_t TPageMemory::KeptBytes() noexcept {
+    TKept& kept = Kept();
+    const std::lock_guard<std::mutex> guard(kept.Lock);
+    return kept.Bytes;
 }

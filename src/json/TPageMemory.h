@@ -5,11 +5,17 @@
 // Large blocks straight from the system, for the few big allocations behind a document and its
 // tree (arena chunks, the text read from a file, node pages, text chunks).
 //
-// Fresh memory costs a page fault per page the first time it is touched, and on many machines
-// that fault costs more than the work done on the page. A block asked for with `huge` is
-// advised to use huge pages (2 MiB), which a large document faults in with a 512th of the faults.
-// Only the pages touched become resident, so a block may be larger than what fills it, but a
-// huge page is resident as a whole: ask for huge pages only where at least 2 MiB will be used.
+// Fresh memory costs a page fault per page the first time it is touched, and the kernel clears
+// every such page; on many machines that costs more than the work done on the page. So:
+// - A block asked for with `huge` is advised to use huge pages (2 MiB), which a large document
+//   faults in with a 512th of the faults. Only the pages touched become resident, so a block
+//   may be larger than what fills it, but a huge page is resident as a whole: ask for huge
+//   pages only where at least 2 MiB will be used.
+// - While a TReuse is alive, memory that is unmapped in whole huge pages is kept instead of
+//   being given back, and MapUninitialised hands it out again, already faulted in. The tree
+//   loader opens one while it turns a parsed document (freed as it goes) into the tree.
+//
+// Thread-safe.
 class TPageMemory {
 public:
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;
@@ -17,6 +23,21 @@ public:
     // A zero-filled block of at least `size` bytes, starting at a huge-page boundary when it is
     // that large; nil when the system refuses.
     static void* Map(std::size_t size, bool huge) noexcept;
-    // `size` as given to Map.
+    // The same, but its bytes are undefined: it may be memory kept by a TReuse.
+    static void* MapUninitialised(std::size_t size, bool huge) noexcept;
+    // A block or the tail of one: `block` and `size` as given to Map, or a part of such a block
+    // that starts and ends at a page boundary (4 KiB).
     static void Unmap(void* block, std::size_t size) noexcept;
+
+    // Keeps unmapped memory for reuse from its construction to its destruction; when the last
+    // one goes, what was kept is given back. May be nested and used on several threads.
+    class TReuse {
+    public:
+        TReuse() noexcept;
+        ~TReuse();
+        TReuse(const TReuse&) = delete;
+        TReuse& operator=(const TReuse&) = delete;
+    };
+    // Bytes kept for reuse at the moment.
+    static std::size_t KeptBytes() noexcept;
 };

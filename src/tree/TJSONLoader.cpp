@@ -6,10 +6,13 @@
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
 #include "tree/TValueText.h"
+#include "json/TJSONarena.h"
 #include "json/TJSONcustomlist.h"
 #include "json/TJSONnumber.h"
 #include "json/TJSONobjectmethod.h"
 #include "json/TJSONstreamed.h"
+#include "json/TJSONstring.h"
+#include "json/TPageMemory.h"
 
 #include <utility>
 #include <vector>
@@ -92,14 +95,20 @@ void TJSONLoader::BuildTree(TNodeStore* tree) {
     wait->Init(FHost.Translate("Building Treeview..."));
     wait->Continue(false);
     TNodeStore* param = tree;
-    try {
-        FJobRunner->DoJobs({&param}, true, [this](TCustomThreadJob& job) { Rebuild(job); });
-    } catch (...) {
+    {
+        // The build gives the parsed document back as it goes, and the tree takes that memory
+        // over instead of faulting in fresh pages; whatever is left is given back at the end.
+        const TPageMemory::TReuse reuse;
+        try {
+            FJobRunner->DoJobs({&param}, true, [this](TCustomThreadJob& job) { Rebuild(job); });
+        } catch (...) {
+            FJSON.reset();
+            throw;
+        }
+        // The tree holds everything now; the parsed values are not needed any more (and part
+        // of them is gone already).
         FJSON.reset();
-        throw;
     }
-    // The tree holds everything now; the parsed values are not needed any more.
-    FJSON.reset();
     UpdateTotals(*tree);
     if (!FFileName.empty() && FHost.HasRecentList()) {
         AddToRecent();
@@ -108,15 +117,26 @@ void TJSONLoader::BuildTree(TNodeStore* tree) {
 
 void TJSONLoader::Rebuild(TCustomThreadJob& job) {
     TNodeStore* tree = *static_cast<TNodeStore* const*>(job.Param);
-    if (tree) {
-        AddNode(*tree, kNoNode, FJSON.get());
+    if (tree && FJSON) {
+        // The document is read once, in order, and freed right after: what the walk has left
+        // behind can go while it runs (the document is not used again before it is freed).
+        Fill(*tree, kNoNode, FJSON.get(), TJSONarena::Of(FJSON.get()));
     }
 }
 
 int TJSONLoader::AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* container) {
+    Fill(tree, parent, container, nullptr);
+    return 0;
+}
+
+void TJSONLoader::Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* container,
+                       TJSONarena* release) {
     if (!container || (container->Kind() != jsList && container->Kind() != jsObject)) {
-        return 0;
+        return;
     }
+    // Memory is given back every so many nodes, which keeps the cost of the check negligible.
+    constexpr std::uint32_t kReleaseEvery = 1u << 14;
+    std::uint32_t untilRelease = kReleaseEvery;
     struct TFrame {
         TJSONbase* const* Item;
         TJSONbase* const* End;
@@ -151,19 +171,32 @@ int TJSONLoader::AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* cont
         data.Value = TValueText::Of(value, number);
         data.NodeType = kind;
         data.Shown = 1;
+        if (kind == jsList || kind == jsObject) {
+            const TNodeId node = tree.AppendChild(frame.Node, data);
+            if (static_cast<const TJSONcustomlist*>(value)->Count() > 0) {
+                stack.push_back(frameOf(value, node)); // `frame` is not used after this
+            }
+            continue;
+        }
         if (kind == jsNumber && !number.Exact) {
             tree.AppendChild(
                 frame.Node, data,
                 TValueText::OriginalNumber(*static_cast<const TJSONnumber*>(value), scratch));
-            continue;
+        } else {
+            tree.AppendChild(frame.Node, data);
         }
-        const TNodeId node = tree.AppendChild(frame.Node, data);
-        if ((kind == jsList || kind == jsObject) &&
-            static_cast<const TJSONcustomlist*>(value)->Count() > 0) {
-            stack.push_back(frameOf(value, node)); // `frame` is not used after this
+        if (release && value && --untilRelease == 0) {
+            // The node holds its own copies now: everything before this value can go.
+            untilRelease = kReleaseEvery;
+            const char* text = data.Name.data();
+            if (data.Name.empty()) {
+                text = kind == jsNumber   ? static_cast<const TJSONnumber*>(value)->Text().data()
+                       : kind == jsString ? static_cast<const TJSONstring*>(value)->Text().data()
+                                          : nullptr;
+            }
+            release->ReleaseBehind(value, text);
         }
     }
-    return 0;
 }
 
 void TJSONLoader::UpdateTotals(const TNodeStore& tree) {

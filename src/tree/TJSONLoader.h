@@ -8,6 +8,7 @@
 
 class TCustomThreadJob;
 class TJobRunner;
+class TJSONarena;
 class TJSONbase;
 class TLoaderHost;
 class TNodeStore;
@@ -58,6 +59,9 @@ public:
 
 private:
     void Accept(TJSONroot root);
+    // AddNode; with `release` (the document's arena), gives the document's memory back behind
+    // the walk, for a document that is freed right after.
+    void Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* container, TJSONarena* release);
 
     TLoaderHost& FHost;
     TJSONroot FJSON;

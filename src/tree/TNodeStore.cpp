@@ -33,7 +33,10 @@ TNodeStore::~TNodeStore() {
 
 void TNodeStore::AddPage() {
     FPages.reserve(FPages.size() + 1); // so that push_back cannot throw after the mapping
-    void* page = TPageMemory::Map(kPageBytes, !FPages.empty());
+    // Records are written in full before they are read, so a later page may be memory that
+    // was faulted in already (see TPageMemory::TReuse).
+    void* page = FPages.empty() ? TPageMemory::Map(kPageBytes, false)
+                                : TPageMemory::MapUninitialised(kPageBytes, true);
     if (!page) {
         throw std::bad_alloc();
     }

@@ -52,7 +52,7 @@ char* TTextArena::NewChunk(std::size_t size, bool mayMap) {
     char* data = nullptr;
     bool mapped = false;
     if (mayMap && size >= TPageMemory::kHugePage) {
-        data = static_cast<char*>(TPageMemory::Map(size, true));
+        data = static_cast<char*>(TPageMemory::MapUninitialised(size, true));
         mapped = data != nullptr;
     }
     if (!data) {

@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "json/TJSON.h"
+#include "json/TJSONboolean.h"
 #include "json/TJSONlist.h"
 #include "json/TJSONnumber.h"
 #include "json/TJSONobject.h"
+#include "json/TJSONstreamed.h"
 #include "json/TJSONstring.h"
 
 namespace {
@@ -85,6 +92,95 @@ TEST(TJSONarena, BlocksOfAnySizeUpToHugePagesAndBeyond) {
         std::memset(other, 1, odd);
     }
     EXPECT_GE(arena->BytesReserved(), size);
+}
+
+// A document of many records (a few MB, so the input is mapped and fills many chunks), with
+// escaped and non-ASCII texts whose decoded bytes live in the arena, not in the input.
+std::string RecordsText(int records) {
+    std::string text = "{\"records\":[";
+    for (int i = 0; i < records; ++i) {
+        text += (i ? ",{" : "{");
+        text += "\"id\":" + std::to_string(i) + ",\"name\":\"n" + std::to_string(i) + "\"";
+        text += ",\"esc\":\"a\\n" + std::to_string(i) + "\",\"\\u00e9\":true";
+        text += ",\"list\":[" + std::to_string(i) + ".5,null,[]],\"wide\":\"\u00fc" +
+                std::to_string(i % 7) + "\"}";
+    }
+    return text + "]}";
+}
+
+// Reads the document depth first as the tree loader does, giving memory back behind every
+// scalar, and checks every value on the way: a block given back too early would be read after
+// it was unmapped or freed.
+TEST(TJSONarena, ReleaseBehindAPassInTextOrderKeepsWhatIsAhead) {
+    char path[] = "/tmp/halvoren-arena-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    const int records = 60000;
+    const std::string text = RecordsText(records);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    TJSONroot root = TJSONstreamed::LoadFromFile(path);
+    std::remove(path);
+    ASSERT_TRUE(root);
+    TJSONarena* arena = TJSONarena::Of(root.get());
+    const std::size_t before = arena->BytesReserved();
+    const auto* list = static_cast<const TJSONobject*>(root.get())->GetFieldByIndex(0);
+    ASSERT_EQ(list->GetCount(), records);
+    std::size_t halfway = 0;
+    const auto scalar = [&](const TJSONbase* value, std::string_view name) {
+        const char* at = name.empty() ? nullptr : name.data();
+        if (!at && value->Kind() == jsString) {
+            at = static_cast<const TJSONstring*>(value)->Text().data();
+        } else if (!at && value->Kind() == jsNumber) {
+            at = static_cast<const TJSONnumber*>(value)->Text().data();
+        }
+        arena->ReleaseBehind(value, at);
+    };
+    for (int i = 0; i < records; ++i) {
+        const auto* record =
+            static_cast<const TJSONobject*>(static_cast<const TJSONcustomlist*>(list)->Items()[i]);
+        ASSERT_EQ(record->Count(), 6);
+        const std::string n = std::to_string(i);
+        ASSERT_EQ(record->GetNameOf(0), "id");
+        ASSERT_EQ(static_cast<const TJSONnumber*>(record->GetFieldByIndex(0))->Text(), n);
+        scalar(record->GetFieldByIndex(0), record->GetNameOf(0));
+        ASSERT_EQ(static_cast<const TJSONstring*>(record->GetFieldByIndex(1))->Text(), "n" + n);
+        scalar(record->GetFieldByIndex(1), record->GetNameOf(1));
+        ASSERT_EQ(static_cast<const TJSONstring*>(record->GetFieldByIndex(2))->Text(), "a\n" + n);
+        scalar(record->GetFieldByIndex(2), record->GetNameOf(2));
+        ASSERT_EQ(record->GetNameOf(3), "\xC3\xA9");
+        ASSERT_TRUE(static_cast<const TJSONboolean*>(record->GetFieldByIndex(3))->Value());
+        scalar(record->GetFieldByIndex(3), record->GetNameOf(3));
+        const auto* inner = static_cast<const TJSONcustomlist*>(record->GetFieldByIndex(4));
+        ASSERT_EQ(inner->Count(), 3);
+        ASSERT_EQ(static_cast<const TJSONnumber*>(inner->Items()[0])->Text(), n + ".5");
+        scalar(inner->Items()[0], {});
+        ASSERT_EQ(inner->Items()[1]->Kind(), jsNull);
+        scalar(inner->Items()[1], {});
+        ASSERT_EQ(inner->Items()[2]->GetCount(), 0);
+        ASSERT_EQ(static_cast<const TJSONstring*>(record->GetFieldByIndex(5))->Text(),
+                  "\xC3\xBC" + std::to_string(i % 7));
+        scalar(record->GetFieldByIndex(5), record->GetNameOf(5));
+        if (i == records / 2) {
+            halfway = arena->BytesReserved();
+        }
+    }
+    EXPECT_LT(halfway, before * 3 / 4) << "memory behind the pass is given back";
+    EXPECT_LT(arena->BytesReserved(), before / 4); // the last chunk and pages of text stay
+    root.reset();                                  // frees what is left
+}
+
+TEST(TJSONarena, NothingIsReleasedBehindADocumentWithHeapValues) {
+    TJSONroot root = TJSON::ParseText(RecordsText(20000));
+    ASSERT_TRUE(root);
+    auto* list = static_cast<TJSONcustomlist*>(
+        static_cast<const TJSONobject*>(root.get())->GetFieldByIndex(0));
+    list->Add(new TJSONnumber(1)); // freeing the document now walks it
+    TJSONarena* arena = TJSONarena::Of(root.get());
+    const std::size_t before = arena->BytesReserved();
+    const auto* last = static_cast<const TJSONobject*>(list->Items()[19999]);
+    arena->ReleaseBehind(last->GetFieldByIndex(0), nullptr);
+    EXPECT_EQ(arena->BytesReserved(), before);
 }
 
 TEST(TJSONarena, DocumentsOnManyThreads) {

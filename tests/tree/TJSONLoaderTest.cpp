@@ -4,8 +4,14 @@
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
 
+#include "json/TJSONstreamed.h"
+#include "json/TPageMemory.h"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -269,6 +275,49 @@ TEST(TJSONLoaderTest, AddNodeAndBuildTreeEdges) {
                                         "3 5  null 0", "3 6  null 0"}));
     loader.BuildTree(nullptr); // nothing, and the document is still there
     EXPECT_NE(loader.Document(), nullptr);
+}
+
+// The build gives the parsed document back while it walks it and lets the tree reuse that
+// memory; the tree must come out as from a document kept whole.
+TEST(TJSONLoaderTest, ALargeFileBuildsAsFromADocumentKeptWhole) {
+    std::string text = "{\"meta\":{\"n\":1},\"rows\":[";
+    constexpr int kRows = 30000; // about 5 MB: many chunks and a mapped input
+    for (int i = 0; i < kRows; ++i) {
+        const std::string n = std::to_string(i);
+        text += (i ? ",{" : "{");
+        text += "\"id\":" + n + ",\"price\":" + n + ".25,\"big\":1234567890123456" + n;
+        text += ",\"s\":\"text " + n + "\",\"esc\":\"a\\tb\",\"ok\":" + (i % 2 ? "true" : "false") +
+                ",\"tags\":[\"x\",null,{}],\"n\":null}";
+    }
+    text += "],\"tail\":\"end\"}";
+    char path[] = "/tmp/halvoren-load-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+
+    TFakeHost host;
+    TNodeStore built;
+    {
+        TJSONLoader loader(path, &host);
+        ASSERT_TRUE(loader.Parsed());
+        loader.BuildTree(&built);
+    }
+    EXPECT_EQ(TPageMemory::KeptBytes(), 0u) << "nothing is kept once the build is over";
+    TNodeStore whole;
+    {
+        TJSONLoader loader("", &host); // only for AddNode
+        const TJSONroot root = TJSONstreamed::LoadFromFile(path);
+        ASSERT_TRUE(root);
+        loader.AddNode(whole, kNoNode, root.get());
+    }
+    std::remove(path);
+    EXPECT_EQ(built.Count(), kRows * 12u + 4);
+    EXPECT_EQ(Rows(built), Rows(whole));
+    for (TNodeId a = built.First(), b = whole.First(); a != kNoNode;
+         a = built.Next(a), b = whole.Next(b)) {
+        ASSERT_EQ(built.OriginalNumber(a), whole.OriginalNumber(b));
+    }
 }
 
 TEST(TLoaderHostTest, Formats) {

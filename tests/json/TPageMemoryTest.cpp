@@ -1,0 +1,65 @@
+#include "json/TPageMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kHuge = TPageMemory::kHugePage;
+
+TEST(TPageMemory, BlocksAreZeroedAndLargeOnesStartAtAHugePage) {
+    for (const std::size_t size : {std::size_t{1}, std::size_t{5000}, kHuge, 3 * kHuge + 17}) {
+        auto* block = static_cast<unsigned char*>(TPageMemory::Map(size, true));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block[0], 0);
+        EXPECT_EQ(block[size - 1], 0);
+        if (size >= kHuge) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % kHuge, 0u);
+        }
+        std::memset(block, 0xAB, size);
+        TPageMemory::Unmap(block, size);
+    }
+    EXPECT_EQ(TPageMemory::Map(0, false), nullptr);
+}
+
+TEST(TPageMemory, MemoryIsKeptForReuseOnlyWhileAScopeLives) {
+    // Outside a scope everything goes straight back.
+    void* lone = TPageMemory::Map(2 * kHuge, true);
+    TPageMemory::Unmap(lone, 2 * kHuge);
+    EXPECT_EQ(TPageMemory::KeptBytes(), 0u);
+    {
+        const TPageMemory::TReuse reuse;
+        {
+            const TPageMemory::TReuse nested;
+            auto* first = static_cast<char*>(TPageMemory::Map(3 * kHuge, true));
+            std::memset(first, 'k', 3 * kHuge);
+            TPageMemory::Unmap(first, 3 * kHuge);
+            // A tail of whole huge pages is kept too; the part that is not whole goes back.
+            auto* second = static_cast<char*>(TPageMemory::Map(2 * kHuge + 4096, true));
+            std::memset(second, 'm', 2 * kHuge + 4096);
+            TPageMemory::Unmap(second, 2 * kHuge + 4096);
+            EXPECT_EQ(TPageMemory::KeptBytes(), 5 * kHuge);
+        }
+        EXPECT_EQ(TPageMemory::KeptBytes(), 5 * kHuge) << "the outer scope still keeps it";
+        // Handed out again with the bytes it had, and no longer kept; what the kept pages do not
+        // cover is fresh.
+        auto* reused = static_cast<char*>(TPageMemory::MapUninitialised(6 * kHuge + 100, true));
+        ASSERT_NE(reused, nullptr);
+        EXPECT_EQ(TPageMemory::KeptBytes(), 0u);
+        std::size_t kept = 0;
+        for (std::size_t page = 0; page < 7; ++page) {
+            const char c = reused[page * kHuge];
+            EXPECT_TRUE(c == 'k' || c == 'm' || c == 0) << page;
+            kept += c != 0;
+        }
+        EXPECT_EQ(kept, 5u);
+        std::memset(reused, 'r', 6 * kHuge + 100);
+        TPageMemory::Unmap(reused, 6 * kHuge + 100);
+        EXPECT_EQ(TPageMemory::KeptBytes(), 6 * kHuge);
+    }
+    EXPECT_EQ(TPageMemory::KeptBytes(), 0u) << "given back when the last scope ends";
+}
+
+} // namespace
