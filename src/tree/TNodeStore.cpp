@@ -4,6 +4,7 @@
 #include "json/TPageMemory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -12,6 +13,25 @@ namespace {
 
 // Values the loader and the type conversion write for a great many nodes; stored once.
 constexpr std::string_view kCommonValues[] = {"null", "True", "False", "false", "0"};
+
+// Names are short: comparing them in place beats calling the library.
+bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
+    for (; n >= 8; a += 8, b += 8, n -= 8) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) {
+            return false;
+        }
+    }
+    for (; n > 0; --n) {
+        if (*a++ != *b++) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Below this many children, walking from the nearer end is as cheap as a remembered list.
 constexpr std::uint32_t kWalkChildrenUpTo = 64;
@@ -75,7 +95,7 @@ void TNodeStore::Reset() {
     std::vector<TNodeId>().swap(FDirtyParents);
     FTexts.Clear();
     FNames.Clear();
-    std::vector<std::array<TNameId, kCousins>>().swap(FCousins);
+    std::vector<std::array<TCousin, kCousins>>().swap(FCousins);
     std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
     std::vector<TChildList>().swap(FChildLists);
     FNextChildList = 0;
@@ -119,12 +139,7 @@ void TNodeStore::Require(TNodeId node, bool rootAllowed) const {
 
 // --- Building and removing ---
 
-TNodeId TNodeStore::NewSlot(TNodeId parent) {
-    const TNodeRecord& p = R(parent);
-    if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
-        throw std::length_error("tree too deep");
-    }
-    const std::uint16_t depth = static_cast<std::uint16_t>(p.Depth + 1);
+TNodeId TNodeStore::TakeSlot() {
     TNodeId id = FFreeHead;
     if (id != kNoNode) {
         FFreeHead = R(id).Index;
@@ -138,13 +153,23 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
         }
         ++FEnd;
     }
+    ++FCount;
+    ++FStructureChangeCount;
+    return id;
+}
+
+TNodeId TNodeStore::NewSlot(TNodeId parent) {
+    const TNodeRecord& p = R(parent);
+    if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
+        throw std::length_error("tree too deep");
+    }
+    const std::uint16_t depth = static_cast<std::uint16_t>(p.Depth + 1);
+    const TNodeId id = TakeSlot();
     TNodeRecord& r = R(id);
     r = TNodeRecord{};
     r.Parent = parent;
     r.Depth = depth;
     r.Flags = kInUse | kVisible;
-    ++FCount;
-    ++FStructureChangeCount;
     return id;
 }
 
@@ -185,27 +210,39 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data) {
 
 TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
                                 std::string_view originalNumber) {
+    // The loader's path for every node of a document: one record written in one go, the parent
+    // looked up once (pages never move, so the reference stays good when a page is added).
     Require(parent, true);
+    TNodeRecord& p = R(parent);
+    if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
+        throw std::length_error("tree too deep");
+    }
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
-    const std::uint32_t index = R(parent).ChildCount;
+    const std::uint32_t index = p.ChildCount;
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
     }
     // Texts first: if storing them throws, no half-made node is left behind.
-    const TNameId name = InternAt(parent, index, data.Name);
-    const TTextRef value = StoreValue(data.Value, originalNumber);
-    const TNodeId node = NewSlot(parent);
-    TNodeRecord& r = R(node);
-    r.Name = name;
-    r.Value = value;
+    TNodeRecord r{};
+    r.Name = InternAt(p.Depth, index, data.Name);
+    r.Value = StoreValue(data.Value, originalNumber);
+    const TNodeId node = TakeSlot();
+    r.Parent = parent;
+    r.Depth = static_cast<std::uint16_t>(p.Depth + 1);
     r.Type = data.NodeType;
-    if (data.Shown) {
-        r.Flags |= kShown;
+    r.Flags =
+        kInUse | kVisible | (data.Shown ? kShown : 0) | (originalNumber.empty() ? 0 : kHasOriginal);
+    if (p.FirstChild == kNoNode) {
+        p.FirstChild = node;
+        r.Prev = node;
+    } else {
+        TNodeRecord& first = R(p.FirstChild);
+        R(first.Prev).Next = node;
+        r.Prev = first.Prev;
+        first.Prev = node;
     }
-    if (!originalNumber.empty()) {
-        r.Flags |= kHasOriginal;
-    }
-    LinkLast(parent, node);
+    r.Index = p.ChildCount++;
+    R(node) = r;
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
     }
@@ -331,17 +368,21 @@ void TNodeStore::Clear() {
 
 // --- Records ---
 
-TNameId TNodeStore::InternAt(TNodeId parent, std::uint32_t index, std::string_view name) {
-    const std::uint16_t depth = R(parent).Depth;
+TNameId TNodeStore::InternAt(std::uint16_t depth, std::uint32_t index, std::string_view name) {
     if (index >= kCousins || depth >= kCousinDepths || name.empty()) {
         return FNames.Intern(name);
     }
     if (depth >= FCousins.size()) {
-        FCousins.resize(depth + 1, std::array<TNameId, kCousins>{});
+        FCousins.resize(depth + 1, std::array<TCousin, kCousins>{});
     }
-    TNameId& cousin = FCousins[depth][index];
-    cousin = FNames.Intern(name, cousin);
-    return cousin;
+    TCousin& cousin = FCousins[depth][index];
+    if (cousin.Size == name.size() && SameBytes(cousin.Text, name.data(), name.size())) {
+        return cousin.Id;
+    }
+    const TNameId id = FNames.Intern(name);
+    const std::string_view stored = FNames.Get(id);
+    cousin = TCousin{id, static_cast<std::uint32_t>(stored.size()), stored.data()};
+    return id;
 }
 
 TTextRef TNodeStore::StoreValue(std::string_view value) {

@@ -287,6 +287,8 @@ private:
     void Reset();
     void Require(TNodeId node, bool rootAllowed) const;
     TNodeId NewSlot(TNodeId parent);
+    // A slot for a new node, its record not written yet; counted as in use.
+    TNodeId TakeSlot();
     void LinkLast(TNodeId parent, TNodeId node);
     void Unlink(TNodeId node);
     void MarkDirty(TNodeId parent);
@@ -295,7 +297,7 @@ private:
     void SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
                       std::vector<TNodeId>& buffer);
     void ClearSelectionQuietly();
-    TNameId InternAt(TNodeId parent, std::uint32_t index, std::string_view name);
+    TNameId InternAt(std::uint16_t parentDepth, std::uint32_t index, std::string_view name);
     TTextRef StoreValue(std::string_view value);
     TTextRef StoreValue(std::string_view value, std::string_view originalNumber);
     void SetValueRef(TNodeId node, std::string_view value);
@@ -325,9 +327,14 @@ private:
     TNamePool FNames;
     // The names last appended at each sibling index below a parent of each depth: the members
     // of a record mostly have the names of the previous record's, at the same places.
+    struct TCousin {
+        TNameId Id = 0;
+        std::uint32_t Size = 0;
+        const char* Text = nullptr; // the pool's copy of the name
+    };
     static constexpr std::uint32_t kCousins = 32;
     static constexpr std::uint16_t kCousinDepths = 64;
-    std::vector<std::array<TNameId, kCousins>> FCousins;
+    std::vector<std::array<TCousin, kCousins>> FCousins;
     TTextRef FCommonValues[5] = {}; // shared texts of values that repeat everywhere
 
     struct TChildList {

@@ -74,8 +74,10 @@ char* TTextArena::Allocate(std::size_t size, TTextRef& ref) {
     }
     if (FCurrent == 0 || FChunks[FCurrent - 1].Size - FUsed < size) {
         FNextSize = FNextSize == 0 ? kFirstChunk : std::min(FNextSize * 2, kLastChunk);
-        NewChunk(FNextSize, true);
+        FCurData = NewChunk(FNextSize, true);
+        FCurSize = FNextSize;
         FCurrent = FChunks.size();
+        FCurBase = static_cast<TTextRef>(FCurrent) << 32;
         FUsed = 0;
     }
     ref = (static_cast<TTextRef>(FCurrent) << 32) | FUsed;
@@ -84,7 +86,7 @@ char* TTextArena::Allocate(std::size_t size, TTextRef& ref) {
     return p;
 }
 
-TTextRef TTextArena::Add(std::string_view text) {
+TTextRef TTextArena::AddSlow(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
@@ -124,5 +126,8 @@ void TTextArena::Clear() {
     FCurrent = 0;
     FUsed = 0;
     FNextSize = 0;
+    FCurData = nullptr;
+    FCurSize = 0;
+    FCurBase = 0;
     FReserved = 0;
 }

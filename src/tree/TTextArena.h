@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,19 @@ public:
     TTextArena(const TTextArena&) = delete;
     TTextArena& operator=(const TTextArena&) = delete;
 
-    TTextRef Add(std::string_view text);
+    TTextRef Add(std::string_view text) {
+        // The common case inline: a short text that fits the chunk being filled.
+        const std::size_t size = text.size();
+        if (size - 1 < 0x7f && FCurSize - FUsed > size) {
+            char* p = FCurData + FUsed;
+            *p = static_cast<char>(size);
+            std::memcpy(p + 1, text.data(), size);
+            const TTextRef ref = FCurBase | FUsed;
+            FUsed += size + 1;
+            return ref;
+        }
+        return AddSlow(text);
+    }
     // Stores `first` with `second` right behind it: Get gives `first`, Second gives `second`.
     // Never 0, even for two empty texts, so that the pair can be told from "no text".
     TTextRef AddPair(std::string_view first, std::string_view second);
@@ -71,6 +84,7 @@ private:
         return reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].Data +
                                                       static_cast<std::uint32_t>(ref));
     }
+    TTextRef AddSlow(std::string_view text);
     char* Allocate(std::size_t size, TTextRef& ref);
     char* NewChunk(std::size_t size, bool mayMap);
     void FreeAll() noexcept;
@@ -79,5 +93,8 @@ private:
     std::size_t FCurrent = 0;  // index + 1 of the chunk being filled, 0 when none
     std::size_t FUsed = 0;     // bytes used in that chunk
     std::size_t FNextSize = 0; // size of the next chunk to fill
+    char* FCurData = nullptr;  // the chunk being filled, its size, the ref of its first byte
+    std::size_t FCurSize = 0;
+    TTextRef FCurBase = 0;
     std::size_t FReserved = 0;
 };
