@@ -240,28 +240,19 @@ TJSONbase* TJSONparser::CloseList() {
 TJSONbase* TJSONparser::CloseObject() {
     const std::size_t first = FFrames.back().ChildStart;
     FFrames.pop_back();
-    const std::size_t count = FMembers.size() - first;
+    const std::size_t count = FChildren.size() - first;
     if (count > kMaxCount) {
         return nullptr;
     }
     TJSONbase** items = nullptr;
     if (count) {
-        // The members go into one block, next to each other, and the slots point at them.
-        auto* members = static_cast<TJSONobjectmethod*>(
-            FArena->Allocate(count * sizeof(TJSONobjectmethod), alignof(TJSONobjectmethod)));
         items = static_cast<TJSONbase**>(
             FArena->Allocate(count * sizeof(TJSONbase*), alignof(TJSONbase*)));
-        const TMemberSlot* slot = FMembers.data() + first;
-        for (std::size_t i = 0; i < count; ++i, ++slot) {
-            items[i] = ::new (members + i)
-                TJSONobjectmethod(TJSONbase::TArenaTag{}, slot->Name, slot->NameSize, slot->Value);
-        }
+        std::memcpy(items, FChildren.data() + first, count * sizeof(TJSONbase*));
     }
+    FChildren.resize(first);
     // The name index is built on the first lookup by name, which a tree load never makes.
-    auto* object =
-        Make<TJSONobject>(TJSONbase::TArenaTag{}, items, static_cast<std::uint32_t>(count));
-    FMembers.resize(first);
-    return object;
+    return Make<TJSONobject>(TJSONbase::TArenaTag{}, items, static_cast<std::uint32_t>(count));
 }
 
 TJSONbase* TJSONparser::Run() {
@@ -314,7 +305,7 @@ parse_value:
         if (FFrames.size() >= TJSON::kMaxDepth) {
             return nullptr;
         }
-        FFrames.push_back(TFrame{FMembers.size(), true});
+        FFrames.push_back(TFrame{FChildren.size(), true});
         ++FPos;
         goto next_member;
     default:
@@ -333,7 +324,7 @@ have_value:
         return value;
     }
     if (FFrames.back().IsObject) {
-        FMembers.back().Value = value;
+        static_cast<TJSONobjectmethod*>(FChildren.back())->FMemberValue = value;
         SkipSpace();
         if (FPos < FEnd && *FPos == ',') {
             ++FPos;
@@ -378,8 +369,9 @@ next_member:
         goto have_value;
     }
     {
-        TMemberSlot slot{nullptr, 0, nullptr};
-        if (*FPos != '"' || !ReadString(slot.Name, slot.NameSize)) {
+        const char* name = nullptr;
+        std::uint32_t nameSize = 0;
+        if (*FPos != '"' || !ReadString(name, nameSize)) {
             return nullptr;
         }
         SkipSpace();
@@ -387,7 +379,10 @@ next_member:
             return nullptr;
         }
         ++FPos;
-        FMembers.push_back(slot);
+        // Made here, so that the member lies right before its value: a reader that goes
+        // through the members then finds each value on the next bytes.
+        FChildren.push_back(
+            Make<TJSONobjectmethod>(TJSONbase::TArenaTag{}, name, nameSize, nullptr));
     }
     goto parse_value;
 }

@@ -8,8 +8,11 @@ class TJSONarena;
 class TJSONbase;
 
 // The parser behind TJSON: one pass over the bytes with an explicit stack instead of recursion.
-// Elements of open arrays and members of open objects wait on two shared stacks and move into
-// exact-size arrays of the arena when their container closes.
+// Elements of open arrays and members of open objects wait on a shared stack and move into
+// exact-size arrays of the arena when their container closes. Allocation follows the text:
+// a member right where its name is read, then its value; a scalar's decoded bytes right
+// before it; a container's list and the container itself right after its last child
+// (TJSONarena::ReleaseBehind relies on this order).
 class TJSONparser {
 public:
     // Parses [begin, end) into `arena`; nil on rejection. With `borrow` the text lives as long
@@ -19,13 +22,8 @@ public:
 
 private:
     struct TFrame {
-        std::size_t ChildStart; // in FChildren, or in FMembers for an object
+        std::size_t ChildStart; // in FChildren (members, for an object)
         bool IsObject;
-    };
-    struct TMemberSlot {
-        const char* Name;
-        std::uint32_t NameSize;
-        TJSONbase* Value;
     };
 
     TJSONparser(const char* begin, const char* end, TJSONarena* arena, bool borrow) noexcept
@@ -49,6 +47,5 @@ private:
     TJSONarena* FArena;
     bool FBorrow;
     std::vector<TJSONbase*> FChildren;
-    std::vector<TMemberSlot> FMembers;
     std::vector<TFrame> FFrames;
 };
