@@ -64,26 +64,32 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
     return reinterpret_cast<void*>(start);
 }
 
-void* TPageMemory::MapUninitialised(std::size_t size, bool huge) noexcept {
-    char* block = static_cast<char*>(Map(size, huge));
-    if (!block || size < kHuge) {
-        return block;
-    }
-    // Move kept pages over the fresh block from its start: the page tables move, no byte is
-    // copied, and nothing is faulted in again. Whatever is not covered stays fresh.
-    const std::size_t whole = Pages(size) & ~(kHuge - 1);
+namespace {
+
+// Moves kept pages to [to, to + size) (whole pages): the page tables move, no byte is copied,
+// and nothing is faulted in again. Gives the bytes covered, from `to` on. A piece never spans
+// two huge pages of either side, so it lies in one mapping (a kept block may be made of pieces
+// moved in earlier); a piece smaller than a huge page splits that huge page into small ones.
+std::size_t TakeKept(char* to, std::size_t size) noexcept {
     TKept& kept = Kept();
     const std::lock_guard<std::mutex> guard(kept.Lock);
     std::size_t done = 0;
-    while (done < whole && !kept.Blocks.empty()) {
+    while (done < size && !kept.Blocks.empty()) {
         auto& [from, length] = kept.Blocks.back();
-        const std::size_t take = length < whole - done ? length : whole - done;
-        void* moved = mremap(from, take, take, MREMAP_MAYMOVE | MREMAP_FIXED,
-                             static_cast<void*>(block + done));
+        const auto inHuge = [](const void* p) {
+            return kHuge - (reinterpret_cast<std::uintptr_t>(p) & (kHuge - 1));
+        };
+        std::size_t take = size - done;
+        take = take < length ? take : length;
+        take = take < inHuge(from) ? take : inHuge(from);
+        take = take < inHuge(to + done) ? take : inHuge(to + done);
+        void* moved =
+            mremap(from, take, take, MREMAP_MAYMOVE | MREMAP_FIXED, static_cast<void*>(to + done));
         if (moved == MAP_FAILED) {
-            break;
+            munmap(from, take); // not movable after all: given back instead
+        } else {
+            done += take;
         }
-        done += take;
         kept.Bytes -= take;
         if (take == length) {
             kept.Blocks.pop_back();
@@ -92,7 +98,65 @@ void* TPageMemory::MapUninitialised(std::size_t size, bool huge) noexcept {
             length -= take;
         }
     }
+    return done;
+}
+
+} // namespace
+
+void* TPageMemory::MapUninitialised(std::size_t size, bool huge) noexcept {
+    char* block = static_cast<char*>(Map(size, huge));
+    if (block && size >= kHuge) {
+        TakeKept(block, Pages(size) & ~(kHuge - 1)); // what is not covered stays fresh
+    }
     return block;
+}
+
+void* TPageMemory::Reserve(std::size_t size) noexcept {
+    if (size == 0 || size > SIZE_MAX - 2 * kHuge) {
+        return nullptr;
+    }
+    size = Pages(size);
+    void* raw =
+        mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t start = (begin + kHuge - 1) & ~(std::uintptr_t(kHuge) - 1);
+    if (start > begin) {
+        munmap(raw, start - begin);
+    }
+    if (begin + size + kHuge > start + size) {
+        munmap(reinterpret_cast<void*>(start + size), begin + size + kHuge - (start + size));
+    }
+    return reinterpret_cast<void*>(start);
+}
+
+bool TPageMemory::Commit(void* at, std::size_t size, bool huge) noexcept {
+    char* p = static_cast<char*>(at);
+    const std::size_t done = TakeKept(p, Pages(size));
+    if (done < size) {
+        if (mprotect(p + done, size - done, PROT_READ | PROT_WRITE) != 0) {
+            return false;
+        }
+        if (huge) {
+            madvise(p + done, size - done, MADV_HUGEPAGE); // only a hint
+        }
+    }
+    return true;
+}
+
+void TPageMemory::Release(void* range, std::size_t size, std::size_t committed) noexcept {
+    if (!range) {
+        return;
+    }
+    size = Pages(size);
+    committed = Pages(committed) < size ? Pages(committed) : size;
+    // The committed part may be kept; the rest never held memory.
+    Unmap(range, committed);
+    if (size > committed) {
+        munmap(static_cast<char*>(range) + committed, size - committed);
+    }
 }
 
 void TPageMemory::Unmap(void* block, std::size_t size) noexcept {

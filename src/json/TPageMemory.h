@@ -29,6 +29,17 @@ public:
     // that starts and ends at a page boundary (4 KiB).
     static void Unmap(void* block, std::size_t size) noexcept;
 
+    // Address space for a store that grows in place: `size` bytes at a huge-page boundary that
+    // hold no memory (and count against no limit) until committed; nil when refused.
+    static void* Reserve(std::size_t size) noexcept;
+    // Makes [at, at + size) of a reserved range usable, moving kept memory there first (so its
+    // bytes are undefined); `at` and `size` are whole pages. Only what is committed becomes
+    // resident, kept memory included, so commit a little at a time where a block may stay
+    // small. False when the system refuses.
+    static bool Commit(void* at, std::size_t size, bool huge) noexcept;
+    // Gives a reserved range back; its first `committed` bytes may be kept for reuse.
+    static void Release(void* range, std::size_t size, std::size_t committed) noexcept;
+
     // Keeps unmapped memory for reuse from its construction to its destruction; when the last
     // one goes, what was kept is given back. May be nested and used on several threads.
     class TReuse {

@@ -68,9 +68,9 @@ TNameId TNamePool::Intern(std::string_view name) {
     }
     const auto id = static_cast<TNameId>(FCount);
     if ((id >> kPageBits) == FPages.size()) {
-        FPages.push_back(std::make_unique_for_overwrite<const unsigned char*[]>(kPageMask + 1));
+        FPages.push_back(std::make_unique_for_overwrite<TTextRef[]>(kPageMask + 1));
     }
-    FPages[id >> kPageBits][id & kPageMask] = FTexts.Address(FTexts.Add(name));
+    FPages[id >> kPageBits][id & kPageMask] = FTexts.Add(name);
     ++FCount;
     FSlots[i] = TSlot{tag, id};
     if (FCount * 4 > FSlots.size() * 3) {
@@ -101,6 +101,6 @@ void TNamePool::Grow() {
 }
 
 std::size_t TNamePool::BytesReserved() const {
-    return FTexts.BytesReserved() + FPages.size() * (sizeof(const unsigned char*) << kPageBits) +
+    return FTexts.BytesReserved() + FPages.size() * (sizeof(TTextRef) << kPageBits) +
            FSlots.capacity() * sizeof(TSlot);
 }

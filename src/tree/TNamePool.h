@@ -16,7 +16,7 @@ using TNameId = std::uint32_t;
 //
 // Lookup is an open-addressing table of (hash, handle) pairs, kept at most three quarters
 // full, so a probe seldom needs more than one cache line and compares names only on equal
-// hashes. Names are kept in a text arena; handles lead to them through pages of pointers.
+// hashes. Names are kept in a text arena; handles lead to them through pages of text refs.
 class TNamePool {
 public:
     TNamePool();
@@ -34,7 +34,7 @@ public:
         if (id == 0) {
             return {};
         }
-        return TTextArena::Read(FPages[id >> kPageBits][id & kPageMask]);
+        return FTexts.Get(FPages[id >> kPageBits][id & kPageMask]);
     }
 
     // Distinct names held, the empty name included.
@@ -56,7 +56,7 @@ private:
     void Grow();
 
     TTextArena FTexts;
-    std::vector<std::unique_ptr<const unsigned char*[]>> FPages; // by handle: the stored text
+    std::vector<std::unique_ptr<TTextRef[]>> FPages; // by handle: the stored text
     std::size_t FCount = 1;
     std::vector<TSlot> FSlots;
     unsigned FShift = 0; // 64 - log2(slots)

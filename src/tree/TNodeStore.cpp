@@ -53,36 +53,58 @@ TNodeStore::~TNodeStore() {
 
 void TNodeStore::AddPage() {
     FPages.reserve(FPages.size() + 1); // so that push_back cannot throw after the mapping
-    // Records are written in full before they are read, so a later page may be memory that
-    // was faulted in already (see TPageMemory::TReuse).
-    void* page = FPages.empty() ? TPageMemory::Map(kPageBytes, false)
-                                : TPageMemory::MapUninitialised(kPageBytes, true);
+    // A page is reserved address space, committed as it fills (see TakeSlot): memory kept by a
+    // TPageMemory::TReuse is resident as soon as it is taken, so it is taken only where records
+    // go.
+    void* page = TPageMemory::Reserve(kPageBytes);
     if (!page) {
         throw std::bad_alloc();
     }
     FPages.push_back(static_cast<TNodeRecord*>(page));
+    FLastCommitted = 0;
+}
+
+void TNodeStore::CommitFor(TNodeId id) {
+    // Records are written in full before they are read, so committed memory may hold bytes of
+    // whatever used it before.
+    // The first page in small steps on small pages (a small document must not hold a huge
+    // page it hardly fills), later ones a huge page at a time.
+    const bool first = FPages.size() == 1;
+    const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
+    const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
+    while (FLastCommitted < end) {
+        if (!TPageMemory::Commit(reinterpret_cast<char*>(FPages.back()) + FLastCommitted, step,
+                                 !first)) {
+            throw std::bad_alloc();
+        }
+        FLastCommitted += step;
+    }
 }
 
 void TNodeStore::FreePages() noexcept {
-    for (TNodeRecord* page : FPages) {
-        TPageMemory::Unmap(page, kPageBytes);
+    for (std::size_t i = 0; i < FPages.size(); ++i) {
+        TPageMemory::Release(FPages[i], kPageBytes,
+                             i + 1 == FPages.size() ? FLastCommitted : kPageBytes);
     }
     FPages.clear();
 }
 
 void TNodeStore::Reset() {
     // The new first page before the old ones go, so that a failure leaves the store as it was.
-    void* first = TPageMemory::Map(kPageBytes, false);
-    if (!first) {
+    constexpr std::size_t kFirstStep = std::size_t{64} << 10;
+    void* first = TPageMemory::Reserve(kPageBytes);
+    if (!first || !TPageMemory::Commit(first, kFirstStep, false)) {
+        TPageMemory::Release(first, kPageBytes, 0);
         throw std::bad_alloc();
     }
     FreePages();
     try {
         FPages.push_back(static_cast<TNodeRecord*>(first));
     } catch (...) {
-        TPageMemory::Unmap(first, kPageBytes);
+        TPageMemory::Release(first, kPageBytes, kFirstStep);
         throw;
     }
+    FLastCommitted = kFirstStep;
     FEnd = 1;
     TNodeRecord& root = FPages[0][0];
     root = TNodeRecord{};
@@ -150,6 +172,9 @@ TNodeId TNodeStore::TakeSlot() {
         id = FEnd;
         if ((id >> kPageBits) == FPages.size()) {
             AddPage();
+        }
+        if ((id & kPageMask) * sizeof(TNodeRecord) + sizeof(TNodeRecord) > FLastCommitted) {
+            CommitFor(id);
         }
         ++FEnd;
     }

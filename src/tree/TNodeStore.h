@@ -263,15 +263,16 @@ private:
         std::uint8_t Flags;
         TTextRef Value;
     };
-    static_assert(sizeof(TNodeRecord) <= 48, "the node record must stay compact");
+    static_assert(sizeof(TNodeRecord) == 36, "the node record must stay compact");
 
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    // A page of 2^18 records is 10 MiB, a whole number of huge pages. Pages are mapped, so only
-    // the records in use are resident; the first page stays on small pages (a small document
-    // must not hold a 2 MiB page it hardly fills), every later one is advised to use huge pages.
-    static constexpr unsigned kPageBits = 18;
+    // A page of 2^19 records is 18 MiB, a whole number of huge pages. Pages are reserved address
+    // space committed as records fill them, so only the records in use are resident; the first
+    // page stays on small pages (a small document must not hold a 2 MiB page it hardly fills),
+    // every later one is advised to use huge pages.
+    static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
 
@@ -307,11 +308,13 @@ private:
     template <typename F> void Tell(F&& call);
 
     void AddPage();
+    void CommitFor(TNodeId id);
     void FreePages() noexcept;
 
     std::vector<TNodeRecord*> FPages;
-    TNodeId FEnd = 0;      // one past the highest slot ever used
-    TNodeId FFreeHead = 0; // first reusable slot, 0 when none
+    std::size_t FLastCommitted = 0; // bytes of the last page that hold memory
+    TNodeId FEnd = 0;               // one past the highest slot ever used
+    TNodeId FFreeHead = 0;          // first reusable slot, 0 when none
     std::uint32_t FCount = 0;
     std::uint32_t FSelectedCount = 0;
     TNodeId FSelectionParent = kRoot;

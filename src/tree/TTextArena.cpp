@@ -2,20 +2,17 @@
 
 #include "json/TPageMemory.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 
 namespace {
 
-// The chunks being filled double from the first size to the last; a 100 MB document needs only
-// a few dozen of them.
-constexpr std::size_t kFirstChunk = std::size_t{64} << 10;
-constexpr std::size_t kLastChunk = std::size_t{4} << 20;
-// A text this big gets a chunk of its own instead of wasting the rest of the current one.
-constexpr std::size_t kOwnChunkFrom = std::size_t{256} << 10;
+constexpr std::size_t kReserve = std::size_t{1} << 32;
+constexpr std::size_t kSmallPart = std::size_t{8} << 20; // committed on small pages
+constexpr std::size_t kSmallStep = std::size_t{64} << 10;
+// One huge page at a time: memory kept by a TPageMemory::TReuse is resident as soon as it is
+// committed, so no more is taken than the texts are about to fill.
+constexpr std::size_t kHugeStep = TPageMemory::kHugePage;
 
 std::size_t PrefixSize(std::size_t size) {
     std::size_t n = 1;
@@ -41,47 +38,42 @@ unsigned char* Put(unsigned char* p, std::string_view text) {
 
 } // namespace
 
-TTextArena::TTextArena() = default;
-
 TTextArena::~TTextArena() {
-    FreeAll();
+    Clear();
 }
 
-char* TTextArena::NewChunk(std::size_t size, bool mayMap) {
-    FChunks.reserve(FChunks.size() + 1); // so that push_back cannot throw after the allocation
-    char* data = nullptr;
-    bool mapped = false;
-    if (mayMap && size >= TPageMemory::kHugePage) {
-        data = static_cast<char*>(TPageMemory::MapUninitialised(size, true));
-        mapped = data != nullptr;
-    }
-    if (!data) {
-        data = static_cast<char*>(std::malloc(size));
-        if (!data) {
+void TTextArena::Grow(std::size_t size) {
+    if (!FBase) {
+        FBase = static_cast<char*>(TPageMemory::Reserve(kReserve));
+        if (!FBase) {
             throw std::bad_alloc();
         }
+        FUsed = 1;
     }
-    FChunks.push_back(TChunk{data, size, mapped});
-    FReserved += size;
-    return data;
+    if (size > kReserve - FUsed) {
+        throw std::length_error("text arena full");
+    }
+    while (FCommitted < FUsed + size) {
+        const bool small = FCommitted < kSmallPart;
+        std::size_t step = small ? kSmallStep : kHugeStep;
+        const std::size_t missing = FUsed + size - FCommitted;
+        if (!small && missing > step) {
+            // A text bigger than a step: commit the whole huge pages it needs at once.
+            step = (missing + kHugeStep - 1) & ~(kHugeStep - 1);
+        }
+        step = step < kReserve - FCommitted ? step : kReserve - FCommitted;
+        if (!TPageMemory::Commit(FBase + FCommitted, step, !small)) {
+            throw std::bad_alloc();
+        }
+        FCommitted += step;
+    }
 }
 
-char* TTextArena::Allocate(std::size_t size, TTextRef& ref) {
-    if (size >= kOwnChunkFrom) {
-        char* data = NewChunk(size, false);
-        ref = static_cast<TTextRef>(FChunks.size()) << 32;
-        return data;
+char* TTextArena::Allocate(std::size_t size) {
+    if (!FBase || FCommitted < FUsed + size) {
+        Grow(size);
     }
-    if (FCurrent == 0 || FChunks[FCurrent - 1].Size - FUsed < size) {
-        FNextSize = FNextSize == 0 ? kFirstChunk : std::min(FNextSize * 2, kLastChunk);
-        FCurData = NewChunk(FNextSize, true);
-        FCurSize = FNextSize;
-        FCurrent = FChunks.size();
-        FCurBase = static_cast<TTextRef>(FCurrent) << 32;
-        FUsed = 0;
-    }
-    ref = (static_cast<TTextRef>(FCurrent) << 32) | FUsed;
-    char* p = FChunks[FCurrent - 1].Data + FUsed;
+    char* p = FBase + FUsed;
     FUsed += size;
     return p;
 }
@@ -90,44 +82,22 @@ TTextRef TTextArena::AddSlow(std::string_view text) {
     if (text.empty()) {
         return 0;
     }
-    if (FChunks.size() >= 0xffffffffu) {
-        throw std::length_error("text arena full");
-    }
-    TTextRef ref = 0;
-    Put(reinterpret_cast<unsigned char*>(Allocate(PrefixSize(text.size()) + text.size(), ref)),
-        text);
-    return ref;
+    char* p = Allocate(PrefixSize(text.size()) + text.size());
+    Put(reinterpret_cast<unsigned char*>(p), text);
+    return static_cast<TTextRef>(p - FBase);
 }
 
 TTextRef TTextArena::AddPair(std::string_view first, std::string_view second) {
-    if (FChunks.size() >= 0xffffffffu) {
-        throw std::length_error("text arena full");
-    }
-    TTextRef ref = 0;
     const std::size_t size =
         PrefixSize(first.size()) + first.size() + PrefixSize(second.size()) + second.size();
-    Put(Put(reinterpret_cast<unsigned char*>(Allocate(size, ref)), first), second);
-    return ref;
-}
-
-void TTextArena::FreeAll() noexcept {
-    for (const TChunk& chunk : FChunks) {
-        if (chunk.Mapped) {
-            TPageMemory::Unmap(chunk.Data, chunk.Size);
-        } else {
-            std::free(chunk.Data);
-        }
-    }
+    char* p = Allocate(size);
+    Put(Put(reinterpret_cast<unsigned char*>(p), first), second);
+    return static_cast<TTextRef>(p - FBase);
 }
 
 void TTextArena::Clear() {
-    FreeAll();
-    std::vector<TChunk>().swap(FChunks);
-    FCurrent = 0;
+    TPageMemory::Release(FBase, kReserve, FCommitted);
+    FBase = nullptr;
+    FCommitted = 0;
     FUsed = 0;
-    FNextSize = 0;
-    FCurData = nullptr;
-    FCurSize = 0;
-    FCurBase = 0;
-    FReserved = 0;
 }

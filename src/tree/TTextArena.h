@@ -4,32 +4,35 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 // A handle to a text in a TTextArena; 0 is the empty text.
-using TTextRef = std::uint64_t;
+using TTextRef = std::uint32_t;
 
-// Append-only store of texts in large chunks: adding never moves a text already stored, costs no
-// allocation per text, and a document's texts are released in one step. Texts are not freed one
-// by one; a text that is replaced simply stays until Clear.
+// Append-only store of texts: adding never moves a text already stored, costs no allocation
+// per text, and a document's texts are released in one step. Texts are not freed one by one; a
+// text that is replaced simply stays until Clear.
 //
-// Chunks grow from 64 KiB to 4 MiB, so a small document holds little; chunks from 2 MiB on are
-// mapped on huge pages, which a large document faults in far faster.
+// The texts lie one after the other in one range of address space reserved up front (4 GiB,
+// which holds no memory until it is filled), so a handle is a 32-bit offset and reading a text
+// needs no table. Memory is committed as the texts grow: small steps on small pages for the
+// first 8 MiB, so a small document holds little; from there on steps of huge pages. Both take
+// memory kept by a TPageMemory::TReuse when there is some. Storing more than 4 GiB of texts
+// raises std::length_error.
 class TTextArena {
 public:
-    TTextArena();
+    TTextArena() = default;
     ~TTextArena();
     TTextArena(const TTextArena&) = delete;
     TTextArena& operator=(const TTextArena&) = delete;
 
     TTextRef Add(std::string_view text) {
-        // The common case inline: a short text that fits the chunk being filled.
+        // The common case inline: a short text that fits the committed part.
         const std::size_t size = text.size();
-        if (size - 1 < 0x7f && FCurSize - FUsed > size) {
-            char* p = FCurData + FUsed;
+        if (size - 1 < 0x7f && FUsed + size < FCommitted) {
+            char* p = FBase + FUsed;
             *p = static_cast<char>(size);
             std::memcpy(p + 1, text.data(), size);
-            const TTextRef ref = FCurBase | FUsed;
+            const auto ref = static_cast<TTextRef>(FUsed);
             FUsed += size + 1;
             return ref;
         }
@@ -44,10 +47,12 @@ public:
         if (ref == 0) {
             return {};
         }
-        return Read(At(ref));
+        return Read(Address(ref));
     }
-    // Where the text of `ref` (not 0) is stored, for Read: a pointer instead of a ref.
-    const unsigned char* Address(TTextRef ref) const { return At(ref); }
+    // Where the text of `ref` (not 0) is stored, for Read.
+    const unsigned char* Address(TTextRef ref) const {
+        return reinterpret_cast<const unsigned char*>(FBase + ref);
+    }
     // The text stored at an Address.
     static std::string_view Read(const unsigned char* p) {
         // Length prefix: 7 bits a byte, low bits first.
@@ -63,38 +68,23 @@ public:
     }
     // The second text of a ref made by AddPair.
     std::string_view Second(TTextRef ref) const {
-        const std::string_view first = Read(At(ref));
+        const std::string_view first = Read(Address(ref));
         return Read(reinterpret_cast<const unsigned char*>(first.data() + first.size()));
     }
 
     // Drops every text and releases the memory.
     void Clear();
 
-    // Bytes held in chunks.
-    std::size_t BytesReserved() const { return FReserved; }
+    // Bytes the texts take.
+    std::size_t BytesReserved() const { return FUsed > 1 ? FUsed : 0; }
 
 private:
-    struct TChunk {
-        char* Data;
-        std::size_t Size;
-        bool Mapped;
-    };
-
-    const unsigned char* At(TTextRef ref) const {
-        return reinterpret_cast<const unsigned char*>(FChunks[(ref >> 32) - 1].Data +
-                                                      static_cast<std::uint32_t>(ref));
-    }
     TTextRef AddSlow(std::string_view text);
-    char* Allocate(std::size_t size, TTextRef& ref);
-    char* NewChunk(std::size_t size, bool mayMap);
-    void FreeAll() noexcept;
+    // Room for `size` more bytes; gives where they go.
+    char* Allocate(std::size_t size);
+    void Grow(std::size_t size);
 
-    std::vector<TChunk> FChunks;
-    std::size_t FCurrent = 0;  // index + 1 of the chunk being filled, 0 when none
-    std::size_t FUsed = 0;     // bytes used in that chunk
-    std::size_t FNextSize = 0; // size of the next chunk to fill
-    char* FCurData = nullptr;  // the chunk being filled, its size, the ref of its first byte
-    std::size_t FCurSize = 0;
-    TTextRef FCurBase = 0;
-    std::size_t FReserved = 0;
+    char* FBase = nullptr;      // the reserved range, nil until the first text
+    std::size_t FCommitted = 0; // bytes usable from FBase on
+    std::size_t FUsed = 0;      // bytes filled (from 1: offset 0 is no text)
 };

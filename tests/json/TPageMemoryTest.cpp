@@ -62,4 +62,30 @@ TEST(TPageMemory, MemoryIsKeptForReuseOnlyWhileAScopeLives) {
     EXPECT_EQ(TPageMemory::KeptBytes(), 0u) << "given back when the last scope ends";
 }
 
+TEST(TPageMemory, ReservedRangesTakeOnlyWhatIsCommitted) {
+    constexpr std::size_t kRange = 64 * kHuge;
+    const TPageMemory::TReuse reuse;
+    auto* kept = static_cast<char*>(TPageMemory::Map(2 * kHuge, true));
+    std::memset(kept, 'k', 2 * kHuge);
+    TPageMemory::Unmap(kept, 2 * kHuge);
+    ASSERT_EQ(TPageMemory::KeptBytes(), 2 * kHuge);
+
+    auto* range = static_cast<char*>(TPageMemory::Reserve(kRange));
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(range) % kHuge, 0u);
+    // Small steps take small pieces of a kept huge page; the rest stays kept.
+    constexpr std::size_t kStep = 64 << 10;
+    ASSERT_TRUE(TPageMemory::Commit(range, kStep, false));
+    EXPECT_EQ(TPageMemory::KeptBytes(), 2 * kHuge - kStep);
+    EXPECT_EQ(range[0], 'k');
+    EXPECT_EQ(range[kStep - 1], 'k');
+    ASSERT_TRUE(TPageMemory::Commit(range + kStep, 3 * kHuge, true));
+    EXPECT_EQ(TPageMemory::KeptBytes(), 0u);
+    EXPECT_EQ(range[2 * kHuge - 1], 'k');
+    EXPECT_EQ(range[2 * kHuge], 0) << "beyond what was kept the memory is fresh";
+    std::memset(range, 'r', kStep + 3 * kHuge);
+    TPageMemory::Release(range, kRange, kStep + 3 * kHuge);
+    EXPECT_GE(TPageMemory::KeptBytes(), 3 * kHuge) << "committed huge pages are kept again";
+}
+
 } // namespace

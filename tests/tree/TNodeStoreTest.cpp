@@ -545,9 +545,11 @@ TEST(TNodeStore, NamesAreStoredOnceWhateverTheirPlace) {
 }
 
 TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
-    // Past two boundaries of the store's record pages, with nodes linked across them.
+    // Past two boundaries of the store's record pages (2^19 records each), with nodes linked
+    // across them.
     TNodeStore s;
-    constexpr int kNodes = 560000;
+    constexpr int kNodes = 1100000;
+    constexpr TNodeId kPage = TNodeId{1} << 19;
     std::vector<TNodeId> nodes;
     nodes.reserve(kNodes);
     TNodeId parent = kRoot;
@@ -565,7 +567,7 @@ TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
     }
     // Free a run of slots around every boundary and fill them again.
     for (int i = 0; i < kNodes; ++i) {
-        if (nodes[i] % (1u << 18) < 3 || nodes[i] % (1u << 18) > (1u << 18) - 3) {
+        if (nodes[i] % kPage < 3 || nodes[i] % kPage > kPage - 3) {
             s.DeleteNode(nodes[i]);
             nodes[i] = s.AppendChild(s.First(), {"again", "x", 2, 0});
             ASSERT_EQ(s.Data(nodes[i]), (TNodeData{"again", "x", 2, 0}));
