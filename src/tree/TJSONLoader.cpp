@@ -142,10 +142,13 @@ void TJSONLoader::Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* contai
         TJSONbase* const* End;
         TNodeId Node;
         bool Object;
+        bool Wide; // more members than the store remembers names for by place
     };
+    constexpr std::ptrdiff_t kNameAhead = 8;
     const auto frameOf = [](const TJSONbase* list, TNodeId node) {
         const auto items = static_cast<const TJSONcustomlist*>(list)->Items();
-        return TFrame{items.data(), items.data() + items.size(), node, list->Kind() == jsObject};
+        return TFrame{items.data(), items.data() + items.size(), node, list->Kind() == jsObject,
+                      items.size() > 64};
     };
     std::vector<TFrame> stack;
     stack.reserve(64);
@@ -159,6 +162,13 @@ void TJSONLoader::Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* contai
             continue;
         }
         const TJSONbase* item = *frame.Item++;
+        if (frame.Object && frame.End - frame.Item > kNameAhead && frame.Wide) {
+            // Names of a wide object rarely repeat: each one is a lookup in a table far larger
+            // than the caches, so it is asked for a few members ahead.
+            if (const TJSONbase* ahead = frame.Item[kNameAhead]) {
+                tree.PrefetchName(static_cast<const TJSONobjectmethod*>(ahead)->MemberName());
+            }
+        }
         TNodeData data;
         const TJSONbase* value = item;
         if (frame.Object && item) {

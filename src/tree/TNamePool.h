@@ -29,6 +29,12 @@ public:
         return hint != 0 && Get(hint) == name ? hint : Intern(name);
     }
 
+    // Asks the processor for the table slot of `name`, so that interning it a little later
+    // does not wait for memory (worth it where names do not repeat: a wide object).
+    void Prefetch(std::string_view name) const noexcept {
+        __builtin_prefetch(&FSlots[static_cast<std::size_t>(Hash(name) >> FShift)]);
+    }
+
     // Valid until Clear.
     std::string_view Get(TNameId id) const {
         if (id == 0) {

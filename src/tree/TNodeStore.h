@@ -57,6 +57,8 @@ public:
     TNodeId AppendChild(TNodeId parent, const TNodeData& data);
     // The same, with the number's original text (see OriginalNumber); empty: none.
     TNodeId AppendChild(TNodeId parent, const TNodeData& data, std::string_view originalNumber);
+    // A hint for a builder: a node named `name` will be appended soon (see TNamePool::Prefetch).
+    void PrefetchName(std::string_view name) const noexcept { FNames.Prefetch(name); }
     // Inserts a new node right after `node`, as its next sibling.
     TNodeId InsertAfter(TNodeId node);
     // Deletes `node` with all its descendants. Their selection goes with them; when the focused

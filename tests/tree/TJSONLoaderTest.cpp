@@ -289,7 +289,11 @@ TEST(TJSONLoaderTest, ALargeFileBuildsAsFromADocumentKeptWhole) {
         text += ",\"s\":\"text " + n + "\",\"esc\":\"a\\tb\",\"ok\":" + (i % 2 ? "true" : "false") +
                 ",\"tags\":[\"x\",null,{}],\"n\":null}";
     }
-    text += "],\"tail\":\"end\"}";
+    text += "],\"wide\":{"; // an object of many distinct names
+    for (int i = 0; i < 500; ++i) {
+        text += (i ? ",\"w" : "\"w") + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    text += "},\"tail\":\"end\"}";
     char path[] = "/tmp/halvoren-load-XXXXXX";
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
@@ -312,7 +316,7 @@ TEST(TJSONLoaderTest, ALargeFileBuildsAsFromADocumentKeptWhole) {
         loader.AddNode(whole, kNoNode, root.get());
     }
     std::remove(path);
-    EXPECT_EQ(built.Count(), kRows * 12u + 4);
+    EXPECT_EQ(built.Count(), kRows * 12u + 505);
     EXPECT_EQ(Rows(built), Rows(whole));
     for (TNodeId a = built.First(), b = whole.First(); a != kNoNode;
          a = built.Next(a), b = whole.Next(b)) {
