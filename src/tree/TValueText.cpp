@@ -256,6 +256,137 @@ std::size_t FromShortest(double value, char* out, bool& exact) noexcept {
     return Layout(negative, digits, n, e, out);
 }
 
+// The number text of a text with more than 15 significant digits (most doubles as writers
+// print them), rounded from its own digits when those after the 15th are clearly not a half.
+// The double lies within 2^-53 of the text's value, which is less than 0.12 of a unit of the
+// 15th digit, so there the double rounds to the same 15 digits. Exact says whether that text
+// gives `value` (the double of the text) back; it is checked with one exact multiplication or
+// division. Gives false where this does not decide; the caller converts the double then.
+bool RoundLongText(std::string_view text, double value, char* out, std::size_t& size,
+                   bool& exact) noexcept {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (std::fpclassify(value) != FP_NORMAL) {
+        return false;
+    }
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    char digits[kDigits];
+    int n = 0;
+    std::uint64_t head = 0; // the first 15 significant digits
+    std::uint32_t tail = 0; // up to 4 digits after them
+    int tailDigits = 0;
+    bool sticky = false; // a non-zero digit after those
+    std::int64_t e = 0;  // the value is 0.d1d2... x 10^e
+    bool started = false;
+    bool fraction = false;
+    for (; p < end; ++p) {
+        if (*p == '.' && !fraction) {
+            fraction = true;
+            continue;
+        }
+        const unsigned d = static_cast<unsigned char>(*p) - '0';
+        if (d > 9) {
+            break;
+        }
+        if (!started) {
+            if (d == 0) {
+                e -= fraction ? 1 : 0;
+                continue;
+            }
+            started = true;
+        }
+        if (!fraction) {
+            ++e;
+        }
+        if (n < kDigits) {
+            digits[n++] = static_cast<char>('0' + d);
+            head = head * 10 + d;
+        } else if (tailDigits < 4) {
+            tail = tail * 10 + d;
+            ++tailDigits;
+        } else if (d != 0) {
+            sticky = true;
+        }
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        std::int64_t x = 0;
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (x < 100000) {
+                x = x * 10 + (*p - '0');
+            }
+        }
+        e += negativeExponent ? -x : x;
+    }
+    if (p != end || n < kDigits || (tailDigits == 0 && !sticky)) {
+        return false;
+    }
+    // The digits after the 15th as a fraction f of its unit: below 0.38 rounds down, above
+    // 0.62 up; in between it is too close to a half to tell.
+    std::uint32_t scale = 1;
+    for (int i = 0; i < tailDigits; ++i) {
+        scale *= 10;
+    }
+    bool up;
+    if (tail + (sticky ? 1 : 0) <= scale * 38 / 100 && tail < scale * 38 / 100) {
+        up = false;
+    } else if (tail > scale * 62 / 100) {
+        up = true;
+    } else {
+        return false;
+    }
+    if (up) {
+        int i = n - 1;
+        while (i >= 0 && digits[i] == '9') {
+            digits[i--] = '0';
+        }
+        if (i < 0) {
+            digits[0] = '1'; // 999...9 became 1000...0
+            ++e;
+            head = 100000000000000ull;
+        } else {
+            ++digits[i];
+            ++head;
+        }
+    }
+    if (e < -306 || e > 308) {
+        return false;
+    }
+    // The 15-digit text is head x 10^(e - 15); head < 2^53, so with a power of ten that is
+    // exact as a double, one operation gives the correctly rounded double of that text.
+    const std::int64_t k = e - kDigits;
+    double back;
+    if (k >= 0 && k <= 22) {
+        back = static_cast<double>(head) * kPowers[k];
+    } else if (k < 0 && k >= -22) {
+        back = static_cast<double>(head) / kPowers[-k];
+    } else {
+        return false;
+    }
+    if (negative) {
+        back = -back;
+    }
+    int significant = n;
+    while (significant > 1 && digits[significant - 1] == '0') {
+        --significant;
+    }
+    size = Layout(negative, digits, significant, static_cast<int>(e), out);
+    exact = std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(value);
+    return true;
+}
+
 } // namespace
 
 bool TValueText::IsOwnValueText(std::string_view text) noexcept {
@@ -356,6 +487,10 @@ void TValueText::Convert(const TJSONnumber& number, TNumberText& out) noexcept {
     }
     // The document keeps only the text; the double is made once, here.
     const double value = number.Value();
+    if (RoundLongText(number.Text(), value, out.Text, size, out.Exact)) {
+        out.Size = static_cast<unsigned char>(size);
+        return;
+    }
     if (std::fpclassify(value) == FP_NORMAL) {
         size = FromShortest(value, out.Text, out.Exact);
     } else {

@@ -265,6 +265,48 @@ TEST(TValueTextTest, OwnValueTextsAreTakenAsTheyStand) {
     }
 }
 
+// Texts of more than 15 digits are rounded from their own digits unless the rest is near a
+// half; around the limits of that rule, with carries, and far from 1, the result must still be
+// what the double gives.
+TEST(TValueTextTest, LongTextsRoundAsTheirDouble) {
+    const std::vector<std::string> texts = {
+        "9.9999999999999999",
+        "99999999999999999",
+        "-0.99999999999999994",
+        "1.00000000000000049",
+        "1.00000000000000051",
+        "1.000000000000003799",
+        "1.000000000000003801",
+        "1.000000000000006199",
+        "1.000000000000006201",
+        "1.0000000000000050000",
+        "1.00000000000000500001",
+        "123456789012345.5",
+        "123456789012344.5",
+        "0.30000000000000004",
+        "-65.61361699999996",
+        "1.7976931348623157e308",
+        "2.2250738585072014e-308",
+        "4.9406564584124654e-324",
+        "1234567890123456789012345678901234567890",
+        "0.000123456789012345678",
+        "1.23456789012345678e-30",
+        "9.87654321098765432e30",
+        "12345678901234567e5",
+    };
+    const TNumbers numbers(texts);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i]);
+        TValueText::TNumberText t;
+        TValueText::OfNumber(numbers[i], t);
+        const double v = numbers[i].Value();
+        EXPECT_EQ(t.View(), Text(v));
+        double back = 0;
+        std::from_chars(t.Text, t.Text + t.Size, back);
+        EXPECT_EQ(t.Exact, std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v));
+    }
+}
+
 TEST(TValueTextTest, OriginalNumberIsValidJSONWithTheSameValue) {
     const std::pair<const char*, const char*> table[] = {
         {"12345678901234567", "12345678901234567"},
