@@ -68,6 +68,7 @@ protected:
         fIndexed = 8,  // object keeps its name index
         fMember = 16,  // TJSONobjectmethod
         fWide = 32,    // parsed number whose digits may lie beyond the range of double
+        fPlain = 64,   // parsed number written in plain form (TJSONnumber::HasPlainText)
     };
     // Tag of the constructors the parser uses inside an arena.
     struct TArenaTag {};

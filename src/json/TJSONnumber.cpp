@@ -21,7 +21,7 @@ TJSONvariant TJSONnumber::GetValue() const {
 
 void TJSONnumber::SetValue(const TJSONvariant& value) {
     const double number = value.ToDouble();
-    FFlags &= static_cast<std::uint8_t>(~(fText | fWide));
+    FFlags &= static_cast<std::uint8_t>(~(fText | fWide | fPlain));
     FAux = 0;
     FNumberValue = number;
 }

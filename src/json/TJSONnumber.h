@@ -32,6 +32,12 @@ public:
     std::string_view Text() const noexcept {
         return HasText() ? std::string_view(FText, FAux) : std::string_view();
     }
+    // True for a parsed number written in plain form: an integer or decimal of at most 15
+    // significant digits from 0.0001 on and below 1E15, with no "+", no superfluous leading
+    // zero, no trailing zero after the ".", no exponent, and not "-0". Such a text is exactly
+    // what the 15-digit rule writes for its double, so readers can take it as it stands. The
+    // parser sees it while it reads the digits.
+    bool HasPlainText() const noexcept { return (FFlags & fPlain) != 0; }
     bool IsExtended() const noexcept;
     // The value read from the text at long double precision when there is a text; else Value().
     long double ExtendedValue() const noexcept;
@@ -41,8 +47,9 @@ public:
 
 private:
     friend class TJSONparser;
-    TJSONnumber(TArenaTag, const char* text, std::uint32_t size, bool wide) noexcept
-        : TJSONbase(jsNumber, fArena | fText | (wide ? fWide : 0)), FText(text) {
+    TJSONnumber(TArenaTag, const char* text, std::uint32_t size, bool wide, bool plain) noexcept
+        : TJSONbase(jsNumber, fArena | fText | (wide ? fWide : 0) | (plain ? fPlain : 0)),
+          FText(text) {
         FAux = size;
     }
     bool HasText() const noexcept { return (FFlags & fText) != 0; }

@@ -175,6 +175,27 @@ TJSONbase* TJSONparser::ReadNumber() {
         }
         fractionDigits = p - fraction;
     }
+    // The plain form (see TJSONnumber::HasPlainText), told from the digit counts.
+    bool plain = false;
+    if (*start != '+' && !(p < FEnd && (*p == 'e' || *p == 'E'))) {
+        const bool zero = *digits == '0';
+        if (zero && intDigits > 1) {
+            plain = false; // a superfluous leading zero
+        } else if (fractionDigits == 0) {
+            plain = zero ? *start != '-' : intDigits <= 15;
+        } else if (p[-1] == '0') {
+            plain = false; // a trailing zero after the point
+        } else if (zero) {
+            const char* f = digits + 2;
+            long long zeros = 0;
+            while (zeros < 4 && f[zeros] == '0') {
+                ++zeros;
+            }
+            plain = zeros <= 3 && fractionDigits - zeros <= 15;
+        } else {
+            plain = intDigits + fractionDigits <= 15;
+        }
+    }
     long long exponent = 0;
     if (p < FEnd && (*p == 'e' || *p == 'E')) {
         ++p;
@@ -217,7 +238,7 @@ TJSONbase* TJSONparser::ReadNumber() {
     }
     FPos = p;
     return Make<TJSONnumber>(TJSONbase::TArenaTag{}, Keep(start, size),
-                             static_cast<std::uint32_t>(size), wide);
+                             static_cast<std::uint32_t>(size), wide, plain);
 }
 
 TJSONbase* TJSONparser::CloseList() {

@@ -464,7 +464,7 @@ std::string TValueText::Number(double value) {
 
 void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept {
     const std::string_view text = number.Text();
-    if (IsOwnValueText(text)) {
+    if (number.HasPlainText()) {
         std::memcpy(out.Text, text.data(), text.size());
         out.Size = static_cast<unsigned char>(text.size());
         out.Exact = true;
@@ -533,10 +533,9 @@ std::string_view TValueText::Of(const TJSONbase* value, TNumberText& number) noe
     switch (value->Kind()) {
     case jsNumber: {
         const auto& parsed = *static_cast<const TJSONnumber*>(value);
-        const std::string_view text = parsed.Text();
-        if (IsOwnValueText(text)) {
+        if (parsed.HasPlainText()) {
             number.Exact = true;
-            return text; // no formatting and no check: the text is what the rule gives
+            return parsed.Text(); // no formatting and no check: the text is what the rule gives
         }
         Convert(parsed, number);
         return number.View();

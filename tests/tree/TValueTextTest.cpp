@@ -256,6 +256,7 @@ TEST(TValueTextTest, OwnValueTextsAreTakenAsTheyStand) {
                                      std::bit_cast<std::uint64_t>(numbers[i].Value()))
             << text;
         const bool own = TValueText::IsOwnValueText(text);
+        ASSERT_EQ(numbers[i].HasPlainText(), own) << "the parser tells the same: " << text;
         ASSERT_EQ(own, formatted == text && text.find('E') == std::string::npos &&
                            text.find('e') == std::string::npos)
             << text;
