@@ -29,6 +29,28 @@ inline bool IsDigit(char c) noexcept {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
+// The end of the run of digits from `p` on, eight bytes at a time while eight can be read. A
+// byte is flagged when it is below '0' (the subtraction wraps) or above '9' (the addition
+// reaches the top bit); a carry or borrow only runs upwards from a byte that is not a digit,
+// so the lowest flag is exact.
+inline const char* SkipDigits(const char* p, const char* end) noexcept {
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t other =
+            ((word - 0x3030303030303030ull) | (word + 0x4646464646464646ull)) & highs;
+        if (other) {
+            return p + (__builtin_ctzll(other) >> 3);
+        }
+        p += 8;
+    }
+    while (p < end && IsDigit(*p)) {
+        ++p;
+    }
+    return p;
+}
+
 // Flags, in the top bit of each byte, the bytes that are a double quote or a backslash. The
 // lowest flag is exact (higher ones may be false alarms).
 inline std::uint64_t QuoteOrBackslash(std::uint64_t word) noexcept {
@@ -157,9 +179,7 @@ TJSONbase* TJSONparser::ReadNumber() {
         }
     }
     const char* digits = p;
-    while (p < FEnd && IsDigit(*p)) {
-        ++p;
-    }
+    p = SkipDigits(p, FEnd);
     const long long intDigits = p - digits;
     if (intDigits == 0) {
         return nullptr;
@@ -167,9 +187,7 @@ TJSONbase* TJSONparser::ReadNumber() {
     long long fractionDigits = 0;
     if (p < FEnd && *p == '.') {
         const char* fraction = ++p;
-        while (p < FEnd && IsDigit(*p)) {
-            ++p;
-        }
+        p = SkipDigits(p, FEnd);
         if (p == fraction) {
             return nullptr;
         }
