@@ -142,6 +142,13 @@ bool TPageMemory::Commit(void* at, std::size_t size, bool huge) noexcept {
         if (huge) {
             madvise(p + done, size - done, MADV_HUGEPAGE); // only a hint
         }
+#ifdef MADV_POPULATE_WRITE
+        else {
+            // A small step is about to be filled: fault it in with one call instead of a fault
+            // per page (a hint too: older kernels refuse it).
+            madvise(p + done, size - done, MADV_POPULATE_WRITE);
+        }
+#endif
     }
     return true;
 }
