@@ -33,10 +33,11 @@ class TNodeStoreObserver;
 // change is told to observers as it happens; bulk operations (Clear, SortTree, ExpandAll,
 // CollapseAll) open a bracket of their own.
 //
-// Threads: the store takes no locks and touches no global or thread-local state. Any number of
-// threads may read a store that nobody changes (outside a bracket reading never writes); while
-// a bracket is open only one thread may use it, because sibling indices are then renumbered when
-// first asked for. Open and close the bracket on the observers' thread.
+// Threads: the store takes no locks of its own and keeps no global or thread-local state (its
+// memory comes from TPageMemory, which is thread-safe, so stores on different threads do not
+// meet). Any number of threads may read a store that nobody changes (outside a bracket reading
+// never writes); while a bracket is open only one thread may use it, because sibling indices
+// are then renumbered when first asked for. Open and close the bracket on the observers' thread.
 class TNodeStore {
 public:
     static constexpr TNodeId kRoot = kNoNode;

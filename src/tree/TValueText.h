@@ -40,8 +40,10 @@ public:
     // True when a number text of the JSON grammar is its own value text, so it can be used as
     // it stands: an integer or decimal of at most 15 significant digits in the fixed-form range
     // (below 1E15, and from 0.0001 on), with no "+", no superfluous leading zero, no trailing
-    // zero after the "." and no exponent. Such a text always gives its double back. Most
-    // numbers in real documents (identifiers, prices, coordinates) are written this way.
+    // zero after the "." and no exponent ("-0" is not: it shows as "0"). Such a text always
+    // gives its double back. Most numbers in real documents (identifiers, prices, coordinates)
+    // are written this way. The parser marks such numbers as it reads them
+    // (TJSONnumber::HasPlainText), and OfNumber and Of take their text as it stands.
     static bool IsOwnValueText(std::string_view text) noexcept;
 
     // The number's text as read, fit for writing back as JSON: a leading "+" and superfluous
