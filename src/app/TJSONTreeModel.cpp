@@ -1,6 +1,7 @@
 #include "app/TJSONTreeModel.h"
 
 #include "app/TImageList.h"
+#include "app/TJSONDocument.h"
 #include "tree/TNodeStore.h"
 #include "tree/TTreeDisplay.h"
 
@@ -241,19 +242,28 @@ std::string TJSONTreeModel::NameMarkup(const QModelIndex& index) const {
         return {};
     }
     const TNodeId node = NodeOf(index);
-    return TTreeDisplay::NameMarkup(TTreeDisplay::Read(FStore, node), node == FChildsParent);
+    return TTreeDisplay::NameMarkup(TTreeDisplay::Read(FStore, node), node == ChildsParent());
 }
 
-void TJSONTreeModel::SetChildsParent(TNodeId node) {
-    if (node == FChildsParent) {
+void TJSONTreeModel::SetDocument(TJSONDocument* document) {
+    if (FDocument) {
+        disconnect(FDocument, nullptr, this, nullptr);
+    }
+    FDocument = document;
+    if (!FDocument) {
         return;
     }
-    const TNodeId old = FChildsParent;
-    FChildsParent = node;
-    if (!FFrozen) {
-        NodeChanged(old);
-        NodeChanged(node);
-    }
+    connect(FDocument, &TJSONDocument::ChildsParentChanged, this,
+            [this](TNodeId previous, TNodeId current) {
+                if (!FFrozen) {
+                    NodeChanged(previous);
+                    NodeChanged(current);
+                }
+            });
+}
+
+TNodeId TJSONTreeModel::ChildsParent() const {
+    return FDocument ? FDocument->ChildsParent() : kNoNode;
 }
 
 void TJSONTreeModel::SetImageProvider(std::function<QIcon(int)> provider) {
@@ -339,13 +349,6 @@ void TJSONTreeModel::NodeAboutToBeRemoved(TNodeId parent, std::uint32_t /*index*
             if (FStore.HasChildren(n) && FRows.count(n)) {
                 FDoomed.push_back(n);
             }
-        }
-    }
-    for (TNodeId p = FStore.IsValid(FChildsParent) ? FChildsParent : TNodeStore::kRoot;
-         p != TNodeStore::kRoot; p = FStore.Parent(p)) {
-        if (p == node) {
-            FChildsParent = kNoNode;
-            break;
         }
     }
     const auto it = FRows.find(parent);
@@ -454,9 +457,6 @@ void TJSONTreeModel::EndReset(unsigned changes) {
         if ((changes & kData) && rows > 0) {
             emit dataChanged(index(0, 0), index(rows - 1, 1));
         }
-    }
-    if ((changes & kStructure) && FChildsParent != kNoNode && !FStore.IsValid(FChildsParent)) {
-        FChildsParent = kNoNode;
     }
     emit StoreBracketClosed(changes, reset);
 }

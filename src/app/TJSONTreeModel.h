@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+class TJSONDocument;
 class TNodeStore;
 
 // The node store as a two-column item model (Name, Value) for the tree view. Nodes whose own
@@ -52,10 +53,10 @@ public:
     // True while the store's update bracket is open.
     bool Frozen() const { return FFrozen; }
 
-    // The node whose name is drawn red (the children's parent of Select Childs); kNoNode for
-    // none. Forgotten when the node is deleted.
-    void SetChildsParent(TNodeId node);
-    TNodeId ChildsParent() const { return FChildsParent; }
+    // The document whose mark (the children's parent of Select Childs) is drawn red; without
+    // one nothing is marked. The document must outlive the model.
+    void SetDocument(TJSONDocument* document);
+    TNodeId ChildsParent() const;
 
     // The marked-up text the Name cell of `index` is drawn from (UTF-8).
     std::string NameMarkup(const QModelIndex& index) const;
@@ -133,7 +134,7 @@ private:
     bool FPending = false;
     int FPendingRow = 0;
     std::vector<TNodeId> FDoomed; // parents whose rows go with a node being removed
-    TNodeId FChildsParent = kNoNode;
+    TJSONDocument* FDocument = nullptr;
     std::function<QIcon(int)> FImageProvider;
     mutable std::unordered_map<int, QIcon> FIcons;
     QString FCaptions[2];

@@ -126,8 +126,8 @@ QModelIndex TJSONTreeView::IndexOf(TNodeId node, int column) const {
     return FModel->IndexOf(node, column);
 }
 
-void TJSONTreeView::SetChildsParent(TNodeId node) {
-    FModel->SetChildsParent(node);
+void TJSONTreeView::SetDocument(TJSONDocument* document) {
+    FModel->SetDocument(document);
 }
 
 TNodeId TJSONTreeView::ChildsParent() const {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class TJSONDocument;
 class TJSONTreeDelegate;
 class TJSONTreeHeader;
 class TJSONTreeModel;
@@ -50,8 +51,8 @@ public:
     TNodeId NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(TNodeId node, int column = 0) const;
 
-    // The node whose name is drawn red (the main window's FChildsParent); kNoNode for none.
-    void SetChildsParent(TNodeId node);
+    // The document whose FChildsParent is drawn red; it must outlive the view.
+    void SetDocument(TJSONDocument* document);
     TNodeId ChildsParent() const;
 
     // The sort column (-1 before the first sort) and the direction of the last sort.

@@ -4,6 +4,7 @@
 #include "app/TDetailsGridView.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
+#include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "app/TTreePrinter.h"
 #include "app/TfrmJSON.h"
@@ -24,8 +25,6 @@
 
 #include <malloc.h>
 
-TdmJSON* dmJSON = nullptr;
-
 namespace {
 
 // Deleting more nodes than this at once goes through one update bracket, so that the view
@@ -34,11 +33,11 @@ constexpr std::size_t kBulkDelete = 64;
 
 } // namespace
 
-TdmJSON::TdmJSON(TfrmJSON& form)
-    : QObject(&form), FForm(form), FPrinter(std::make_unique<QPrinter>()),
+TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
+    : QObject(&form), thBuildList(document.thBuildList), FForm(form), FDocument(document),
+      FPrinter(std::make_unique<QPrinter>()),
       FDialogRunner([](QDialog& dialog) { return dialog.exec(); }) {
     setObjectName(QStringLiteral("dmJSON"));
-    dmJSON = this;
 
     aNew = MakeAction("aNew", TImageList::imgNew, QKeySequence(Qt::CTRL | Qt::Key_N));
     aOpen = MakeAction("aOpen", TImageList::imgOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -103,11 +102,7 @@ TdmJSON::TdmJSON(TfrmJSON& form)
     retranslate();
 }
 
-TdmJSON::~TdmJSON() {
-    if (dmJSON == this) {
-        dmJSON = nullptr;
-    }
-}
+TdmJSON::~TdmJSON() = default;
 
 QAction* TdmJSON::MakeAction(const char* name, int image, const QKeySequence& shortcut) {
     auto* action = new QAction(this);
@@ -133,10 +128,10 @@ QList<QAction*> TdmJSON::RuleActions() const {
 void TdmJSON::aExpandAllUpdate() {
     // An open update bracket means a bulk change is under way, perhaps on a worker; the
     // bracket's end asks again.
-    if (FForm.Store().UpdateDepth() > 0) {
+    if (FDocument.Store().UpdateDepth() > 0) {
         return;
     }
-    const bool enabled = FForm.Store().HasChildren(TNodeStore::kRoot);
+    const bool enabled = FDocument.Store().HasChildren(TNodeStore::kRoot);
     for (QAction* action : RuleActions()) {
         action->setEnabled(enabled);
     }
@@ -244,17 +239,14 @@ void TdmJSON::DoTreeBuild(const QString& fileName) {
         ShowError(tr("Invalid JSON Format"));
         return;
     }
-    // The old nodes go, and with them the node whose children were selected and the grid's
-    // rows.
-    FForm.SetChildsParent(kNoNode);
-    FForm.kgrdNode->Clear();
-    loader.BuildTree(&FForm.Store());
+    // The old nodes go, and with them their history, the node whose children were selected
+    // and the grid's rows.
+    FDocument.BeginReplace();
+    loader.BuildTree(&FDocument.Store());
     // Hands the memory of the parse's temporary objects back to the system.
     malloc_trim(0);
-    // The field map of the new document, for completion and the field list; a start while
-    // the previous build still runs is skipped.
-    thBuildList.Start(FForm.Store());
-    FForm.ScheduleActionUpdate();
+    // The field map of the new document, for completion and the field list.
+    FDocument.EndReplace(fileName, true);
 }
 
 void TdmJSON::DoSaveFile(const QString& fileName) {
@@ -274,7 +266,7 @@ void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
     TAppLoaderHost host(FForm);
     try {
         TJSONSaver saver(fileName.toStdString(), &host);
-        saver.SaveTree(&FForm.Store(), utf8);
+        saver.SaveTree(&FDocument.Store(), utf8);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& error) {
@@ -284,10 +276,9 @@ void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
 }
 
 void TdmJSON::aNewExecute() {
-    FForm.SetChildsParent(kNoNode);
-    FForm.kgrdNode->Clear();
-    FForm.Store().Clear();
-    FForm.UpdateTotals();
+    FDocument.BeginReplace();
+    FDocument.Store().Clear();
+    FDocument.EndReplace(QString(), false);
 }
 
 void TdmJSON::aOpenExecute() {
@@ -325,7 +316,7 @@ void TdmJSON::aExitExecute() {
 }
 
 void TdmJSON::aAddParentExecute() {
-    TNodeStore& store = FForm.Store();
+    TNodeStore& store = FDocument.Store();
     const TNodeId focused = store.FocusedNode();
     const TNodeId node =
         focused != kNoNode ? store.InsertAfter(focused) : store.AppendChild(TNodeStore::kRoot);
@@ -333,19 +324,19 @@ void TdmJSON::aAddParentExecute() {
     // A node the user adds counts as shown, so that Unhide Empty Nodes, a cleared filter or
     // the field list do not hide it for a flag nobody set.
     store.SetShown(node, 1);
-    FForm.UpdateTotals();
+    FDocument.NotifyChanged();
 }
 
 void TdmJSON::aAddChildExecute() {
-    TNodeStore& store = FForm.Store();
+    TNodeStore& store = FDocument.Store();
     const TNodeId node = store.AppendChild(store.FocusedNode());
     store.SetNodeType(node, store.HasChildren(node) ? 6 : 2);
     store.SetShown(node, 1);
-    FForm.UpdateTotals();
+    FDocument.NotifyChanged();
 }
 
 void TdmJSON::aEditNodeExecute() {
-    TNodeStore& store = FForm.Store();
+    TNodeStore& store = FDocument.Store();
     const TNodeId node = store.FocusedNode();
     const int column = store.FocusedColumn();
     if (node == kNoNode || (column != kColumnName && column != kColumnValue)) {
@@ -355,13 +346,13 @@ void TdmJSON::aEditNodeExecute() {
 }
 
 void TdmJSON::aDelNodeExecute() {
-    TNodeStore& store = FForm.Store();
+    TNodeStore& store = FDocument.Store();
     const std::vector<TNodeId> nodes = store.SelectedNodes();
     if (nodes.empty()) {
         return;
     }
     // The grid shows the selected nodes, which are going.
-    FForm.kgrdNode->Clear();
+    emit FDocument.NodesLeaving();
     if (nodes.size() > kBulkDelete) {
         TNodeStore::TUpdateGuard update(store);
         for (TNodeId node : nodes) {
@@ -372,38 +363,38 @@ void TdmJSON::aDelNodeExecute() {
             store.DeleteNode(node);
         }
     }
-    FForm.UpdateTotals();
+    FDocument.NotifyChanged();
 }
 
 void TdmJSON::aExpandAllExecute() {
-    FForm.vtJSON->FullExpand();
-    FForm.UpdateVisibleCount();
+    FDocument.Store().ExpandAll();
+    FDocument.NotifyChanged();
 }
 
 void TdmJSON::aCollapseAllExecute() {
-    FForm.vtJSON->FullCollapse();
-    FForm.UpdateVisibleCount();
+    FDocument.Store().CollapseAll();
+    FDocument.NotifyChanged();
 }
 
 void TdmJSON::aSelChildsExecute() {
-    FForm.DoSelectChilds(FForm.Store().FocusedNode(), true);
+    FForm.DoSelectChilds(FDocument.Store().FocusedNode(), true);
 }
 
 void TdmJSON::aUnSelChildsExecute() {
-    FForm.DoSelectChilds(FForm.Store().FocusedNode(), false);
+    FForm.DoSelectChilds(FDocument.Store().FocusedNode(), false);
 }
 
 void TdmJSON::aFocusSelExecute() {
-    const TNodeId node = FForm.Store().FirstSelected();
+    const TNodeId node = FDocument.Store().FirstSelected();
     if (node != kNoNode) {
         FForm.vtJSON->ScrollIntoView(node, true);
     }
 }
 
 void TdmJSON::aHideEmptyExecute() {
-    TEmptyNodes::HideEmptyNodes(FForm.Store(), &FForm);
+    TEmptyNodes::HideEmptyNodes(FDocument.Store(), &FForm);
 }
 
 void TdmJSON::aShowEmptyExecute() {
-    TEmptyNodes::UnhideEmptyNodes(FForm.Store(), &FForm);
+    TEmptyNodes::UnhideEmptyNodes(FDocument.Store(), &FForm);
 }

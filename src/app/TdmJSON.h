@@ -14,16 +14,19 @@ class QAction;
 class QDialog;
 class QFileDialog;
 class QPrinter;
+class TJSONDocument;
 class TfrmJSON;
 
 // The data module: every command of the program as a QAction, the Open, Save and printer
 // dialogs, and the opening and saving operations. Menus, the tool bar, the context menus and
 // the shortcuts all trigger these actions, so each command has one caption, hint, picture,
-// shortcut, enabling rule and handler. Created and freed by the main window.
+// shortcut, enabling rule and handler. The commands change the document through its document
+// object; the window supplies the dialogs' parent and the tree for printing and editing. Created
+// and freed by the main window.
 class TdmJSON : public QObject {
     Q_OBJECT
 public:
-    explicit TdmJSON(TfrmJSON& form);
+    TdmJSON(TfrmJSON& form, TJSONDocument& document);
     ~TdmJSON() override;
 
     // --- Commands ("Byla") ---
@@ -71,8 +74,8 @@ public:
     void DoSaveFile(const QString& fileName);
     void DoTreeSave(const QString& fileName, bool utf8);
 
-    // The field-map build thread; started after every successful build.
-    TBuildListThread thBuildList;
+    // The document's field-map build thread; started after every successful build.
+    TBuildListThread& thBuildList;
 
     // The dialogs, configured by retranslate(): titles, filters, options.
     QFileDialog* dlgOpen1;
@@ -118,10 +121,8 @@ private:
     void ShowError(const QString& text, const std::exception* error = nullptr);
 
     TfrmJSON& FForm;
+    TJSONDocument& FDocument;
     std::unique_ptr<QPrinter> FPrinter;
     TDialogRunner FDialogRunner;
     bool FSaveFilterChosen = false;
 };
-
-// The program's one data module, set while it exists.
-extern TdmJSON* dmJSON;

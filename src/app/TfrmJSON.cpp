@@ -5,6 +5,7 @@
 #include "app/TFilterBox.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
+#include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TTranslationService.h"
@@ -34,8 +35,6 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TfrmJSON* frmJSON = nullptr;
-
 namespace {
 
 constexpr int kPanelWidths[3] = {250, 200, 50};
@@ -61,14 +60,13 @@ QString StoredLanguage() {
 } // namespace
 
 TfrmJSON::TfrmJSON(const QStringList& arguments, const QString& programPath, QWidget* parent)
-    : QMainWindow(parent), FStore(std::make_unique<TNodeStore>()) {
-    frmJSON = this;
+    : QMainWindow(parent), FDocument(std::make_unique<TJSONDocument>()) {
     setObjectName(QStringLiteral("frmJSON"));
     // While the job runner waits, nothing of this window may paint the tree a worker fills.
     if (auto* pump = dynamic_cast<TQtMainThreadPump*>(&TMainThreadPump::Current())) {
         pump->SetWatchedWindow(this);
     }
-    FStore->AddObserver(this);
+    Store().AddObserver(this);
     FActionTimer = new QTimer(this);
     FActionTimer->setSingleShot(true);
     FActionTimer->setInterval(0);
@@ -83,9 +81,10 @@ TfrmJSON::TfrmJSON(const QStringList& arguments, const QString& programPath, QWi
 
 TfrmJSON::~TfrmJSON() {
     FormDestroy();
-    if (frmJSON == this) {
-        frmJSON = nullptr;
-    }
+}
+
+TNodeStore& TfrmJSON::Store() const {
+    return FDocument->Store();
 }
 
 void TfrmJSON::BuildControls() {
@@ -96,7 +95,8 @@ void TfrmJSON::BuildControls() {
     splBott->setObjectName(QStringLiteral("splBott"));
     splBott->setChildrenCollapsible(true);
 
-    vtJSON = new TJSONTreeView(*FStore, splBott);
+    vtJSON = new TJSONTreeView(Store(), splBott);
+    vtJSON->SetDocument(FDocument.get());
     vtJSON->setObjectName(QStringLiteral("vtJSON"));
     vtJSON->setFrameShape(QFrame::NoFrame);
     vtJSON->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -104,7 +104,7 @@ void TfrmJSON::BuildControls() {
     pGrid = new QWidget(splBott);
     pGrid->setObjectName(QStringLiteral("pGrid"));
     pGrid->setMinimumHeight(0);
-    kgrdNode = new TDetailsGridView(*FStore, pGrid);
+    kgrdNode = new TDetailsGridView(Store(), pGrid);
     kgrdNode->setObjectName(QStringLiteral("kgrdNode"));
     auto* gridLayout = new QVBoxLayout(pGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
@@ -131,14 +131,13 @@ void TfrmJSON::BuildControls() {
     cedFilter->setMinimumWidth(360);
     // The completion list floats over the window, under the box.
     cedFilter->SetListHost(this);
-    cedFilter->SetFieldMapSource([this]() -> const TFieldMap* {
-        return FDataModule ? FDataModule->thBuildList.FieldMap() : nullptr;
-    });
+    cedFilter->SetFieldMapSource(
+        [this]() -> const TFieldMap* { return FDocument->thBuildList.FieldMap(); });
     connect(cedFilter, &TFilterBox::filterRequested, this, [this](const QString& text) {
-        TTreeFilter::FilterTree(*FStore, text.toStdString(), this);
+        TTreeFilter::FilterTree(Store(), text.toStdString(), this);
     });
     connect(cedFilter, &TFilterBox::clearRequested, this,
-            [this] { TTreeFilter::ClearFilter(*FStore, this); });
+            [this] { TTreeFilter::ClearFilter(Store(), this); });
     tbFilter->addWidget(lblFilter);
     tbFilter->addWidget(cedFilter);
     addToolBar(Qt::TopToolBarArea, tbFilter);
@@ -177,6 +176,13 @@ void TfrmJSON::BuildControls() {
     });
     connect(kgrdNode, &TDetailsGridView::ChildsParentForgotten, this,
             [this] { SetChildsParent(kNoNode); });
+    // The grid's rows belong to the document they were made from; totals follow every change.
+    connect(FDocument.get(), &TJSONDocument::Replaced, kgrdNode, &TDetailsGridView::Clear);
+    connect(FDocument.get(), &TJSONDocument::NodesLeaving, kgrdNode, &TDetailsGridView::Clear);
+    connect(FDocument.get(), &TJSONDocument::Changed, this, [this] {
+        UpdateTotals();
+        UpdateVisibleCount();
+    });
     connect(vtJSON, &TJSONTreeView::vtJSONExpanded, this, [this] { UpdateVisibleCount(); });
     connect(vtJSON, &TJSONTreeView::vtJSONCollapsed, this, [this] { UpdateVisibleCount(); });
 
@@ -257,14 +263,12 @@ void TfrmJSON::BuildMenus() {
 
 void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPath) {
     FArguments = arguments;
-    FChildsParent = kNoNode;
 
     UserDataDir = BuildUserDataDir(GetUserDataDirPath(), programPath);
     // Without the folder there is no recent-files list; start-up goes on without a message.
     FDataFolderReady = QDir().mkpath(UserDataDir);
 
-    FDataModule = std::make_unique<TdmJSON>(*this);
-    dmJSON = FDataModule.get();
+    FDataModule = std::make_unique<TdmJSON>(*this, *FDocument);
 
     TTranslationService::SelectLanguage(StoredLanguage());
     FDataModule->retranslate();
@@ -278,10 +282,7 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
 
 void TfrmJSON::FormDestroy() {
     qApp->removeEventFilter(this);
-    FStore->RemoveObserver(this);
-    if (dmJSON == FDataModule.get()) {
-        dmJSON = nullptr;
-    }
+    Store().RemoveObserver(this);
     FDataModule.reset();
     // The tree view reads the store to its end, and the store goes before the base class
     // frees the child widgets.
@@ -312,33 +313,37 @@ void TfrmJSON::SetDocumentCaption(const QString& fileName) {
 }
 
 void TfrmJSON::UpdateTotals() {
-    sbPanels[0]->setText(TFormat::Format(tr("Total: %D"), FStore->Count()));
+    sbPanels[0]->setText(TFormat::Format(tr("Total: %D"), Store().Count()));
 }
 
 void TfrmJSON::UpdateVisibleCount() {
-    ShowVisibleCount(FStore->CountOnView());
+    ShowVisibleCount(Store().CountOnView());
 }
 
 void TfrmJSON::ShowVisibleCount(std::uint32_t nodesOnView) {
     sbPanels[1]->setText(TFormat::Format(tr("Total Visible: %D"), nodesOnView));
 }
 
+TNodeId TfrmJSON::ChildsParent() const {
+    return FDocument->ChildsParent();
+}
+
 void TfrmJSON::SetChildsParent(TNodeId node) {
-    FChildsParent = node;
-    vtJSON->SetChildsParent(node);
+    FDocument->SetChildsParent(node);
 }
 
 void TfrmJSON::DoSelectChilds(TNodeId node, bool select) {
+    TNodeStore& store = Store();
     SetChildsParent(kNoNode);
-    if (node == kNoNode || !FStore->IsValid(node) || !FStore->HasChildren(node)) {
+    if (node == kNoNode || !store.IsValid(node) || !store.HasChildren(node)) {
         return;
     }
     SetChildsParent(node);
-    FStore->ClearSelection();
-    TNodeStore::TUpdateGuard update(*FStore);
-    for (TNodeId child = FStore->FirstChild(node); child != kNoNode;
-         child = FStore->NextSibling(child)) {
-        FStore->SetSelected(child, select);
+    store.ClearSelection();
+    TNodeStore::TUpdateGuard update(store);
+    for (TNodeId child = store.FirstChild(node); child != kNoNode;
+         child = store.NextSibling(child)) {
+        store.SetSelected(child, select);
     }
 }
 
@@ -425,16 +430,6 @@ void TfrmJSON::NodeInserted(TNodeId parent, std::uint32_t, TNodeId) {
     }
 }
 
-void TfrmJSON::NodeAboutToBeRemoved(TNodeId, std::uint32_t, TNodeId node) {
-    // Slots of deleted nodes are reused, so a mark left on one would later point at a stranger.
-    for (TNodeId n = FChildsParent; n != kNoNode; n = FStore->Parent(n)) {
-        if (n == node) {
-            SetChildsParent(kNoNode);
-            break;
-        }
-    }
-}
-
 void TfrmJSON::NodeRemoved(TNodeId parent, std::uint32_t) {
     if (parent == TNodeStore::kRoot) {
         ScheduleActionUpdate();
@@ -443,9 +438,6 @@ void TfrmJSON::NodeRemoved(TNodeId parent, std::uint32_t) {
 
 void TfrmJSON::EndReset(unsigned changes) {
     if (changes & TNodeStoreObserver::kStructure) {
-        if (FChildsParent != kNoNode && !FStore->IsValid(FChildsParent)) {
-            SetChildsParent(kNoNode);
-        }
         ScheduleActionUpdate();
     }
 }

@@ -17,6 +17,7 @@ class QMenu;
 class QSplitter;
 class QTimer;
 class QToolBar;
+class TJSONDocument;
 class TJSONTreeView;
 class TdmJSON;
 class TDetailsGridView;
@@ -34,8 +35,9 @@ public:
     TfrmJSON(const QStringList& arguments, const QString& programPath, QWidget* parent = nullptr);
     ~TfrmJSON() override;
 
-    // The document: the tree's nodes and their records.
-    TNodeStore& Store() { return *FStore; }
+    // The open document, and its tree's nodes and their records.
+    TJSONDocument& Document() const { return *FDocument; }
+    TNodeStore& Store() const;
 
     // --- Controls ---
     TJSONTreeView* vtJSON = nullptr;
@@ -58,9 +60,9 @@ public:
 
     TdmJSON* dm() const { return FDataModule.get(); }
 
-    // The node whose children were last selected or unselected; kNoNode when none. Its name
-    // is drawn red; set it through SetChildsParent.
-    TNodeId FChildsParent = kNoNode;
+    // The document's FChildsParent: the node whose children were last selected or unselected
+    // (drawn red); kNoNode when none.
+    TNodeId ChildsParent() const;
     void SetChildsParent(TNodeId node);
 
     // True when the data folder exists (the recent-files list can then live there).
@@ -102,13 +104,12 @@ private:
     void FormCreate(const QStringList& arguments, const QString& programPath);
     void FormDestroy();
 
-    // Node store notifications: keep the commands' enabling and FChildsParent current.
+    // Node store notifications: keep the commands' enabling current.
     void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override;
-    void NodeAboutToBeRemoved(TNodeId parent, std::uint32_t index, TNodeId node) override;
     void NodeRemoved(TNodeId parent, std::uint32_t index) override;
     void EndReset(unsigned changes) override;
 
-    std::unique_ptr<TNodeStore> FStore;
+    std::unique_ptr<TJSONDocument> FDocument;
     std::unique_ptr<TdmJSON> FDataModule;
     QStringList FArguments;
     QTimer* FActionTimer = nullptr;
@@ -116,6 +117,3 @@ private:
     bool FHasDocumentCaption = false;
     QString FCaptionFile;
 };
-
-// The program's one main window, set while it exists.
-extern TfrmJSON* frmJSON;

@@ -1,4 +1,5 @@
 #include "app/TJSONTreeModel.h"
+#include "app/TJSONDocument.h"
 #include "tree/TNodeStore.h"
 #include "tree/TTreeDisplay.h"
 
@@ -240,12 +241,26 @@ private slots:
         QVERIFY(model.flags(l.siblingAtColumn(1)) & Qt::ItemIsEditable);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
         QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+    }
 
-        // The children's parent takes the red pattern; the mark goes with the node.
-        model.SetChildsParent(obj);
+    void theDocumentsMarkIsDrawnRedAndGoesWithItsNode() {
+        TJSONDocument document;
+        TNodeStore& s = document.Store();
+        const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", D::jsString);
+        const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", D::jsObject);
+        const TNodeId deep = Add(s, obj, "n", "7", D::jsNumber);
+        TJSONTreeModel model(s);
+        model.SetDocument(&document);
+        const QModelIndex o = model.IndexOf(obj); // the top level is listed, as a view asks
+        QSignalSpy repaint(&model, &QAbstractItemModel::dataChanged);
+        document.SetChildsParent(obj);
+        QCOMPARE(repaint.count(), 1);
         QVERIFY(model.NameMarkup(o).find("clRed") != std::string::npos);
-        QVERIFY(model.NameMarkup(l).find("clRed") == std::string::npos);
+        QVERIFY(model.NameMarkup(model.IndexOf(leaf)).find("clRed") == std::string::npos);
+        document.SetChildsParent(deep);
+        QVERIFY(model.NameMarkup(o).find("clRed") == std::string::npos);
         s.DeleteNode(obj);
+        QCOMPARE(document.ChildsParent(), kNoNode);
         QCOMPARE(model.ChildsParent(), kNoNode);
     }
 

@@ -1,4 +1,5 @@
 #include "app/TJSONTreeView.h"
+#include "app/TJSONDocument.h"
 #include "app/TJSONTreeHeader.h"
 #include "app/TJSONTreeModel.h"
 #include "tree/TNodeStore.h"
@@ -58,7 +59,8 @@ void ClickHeader(TJSONTreeView& view, int column, Qt::MouseButton button) {
 
 // A small document: top-level a, b, c (an object with c1..c3), d.
 struct TDoc {
-    TNodeStore s;
+    TJSONDocument document;
+    TNodeStore& s = document.Store();
     TNodeId a, b, c, d, c1, c2, c3;
     TDoc() {
         a = Add(s, TNodeStore::kRoot, "a", "3");
@@ -460,10 +462,11 @@ private slots:
         QVERIFY(pixels(doc.a, mint) > 0);
         QCOMPARE(pixels(doc.c, mint), 0); // nodes with children keep the normal background
         QCOMPARE(pixels(doc.c, red), 0);
-        view.SetChildsParent(doc.c);
+        view.SetDocument(&doc.document);
+        doc.document.SetChildsParent(doc.c);
         QVERIFY(pixels(doc.c, red) > 0);
         QCOMPARE(pixels(doc.a, red), 0);
-        view.SetChildsParent(kNoNode);
+        doc.document.SetChildsParent(kNoNode);
         QCOMPARE(pixels(doc.c, red), 0);
     }
 };

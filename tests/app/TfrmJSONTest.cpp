@@ -442,17 +442,17 @@ private slots:
         store.SetFocus(a, kColumnName);
         Settle();
         window->dm()->aSelChilds->trigger();
-        QCOMPARE(window->FChildsParent, a);
+        QCOMPARE(window->ChildsParent(), a);
         QCOMPARE(store.SelectedNodes(), (std::vector<TNodeId>{b, store.LastChild(a)}));
 
         window->dm()->aUnSelChilds->trigger();
-        QCOMPARE(window->FChildsParent, a);
+        QCOMPARE(window->ChildsParent(), a);
         QCOMPARE(store.SelectedCount(), 0u);
 
         // On a leaf nothing new is selected and the mark goes.
         store.SetFocus(c, kColumnName);
         window->dm()->aSelChilds->trigger();
-        QCOMPARE(window->FChildsParent, kNoNode);
+        QCOMPARE(window->ChildsParent(), kNoNode);
         QCOMPARE(store.SelectedCount(), 0u);
     }
 
@@ -462,14 +462,14 @@ private slots:
         TNodeId a, b, c;
         Fill(store, a, b, c);
         window->DoSelectChilds(b, true);
-        QCOMPARE(window->FChildsParent, b);
+        QCOMPARE(window->ChildsParent(), b);
         store.DeleteNode(a);
-        QCOMPARE(window->FChildsParent, kNoNode);
+        QCOMPARE(window->ChildsParent(), kNoNode);
 
         Fill(store, a, b, c);
         window->DoSelectChilds(a, true);
         window->dm()->aNew->trigger();
-        QCOMPARE(window->FChildsParent, kNoNode);
+        QCOMPARE(window->ChildsParent(), kNoNode);
     }
 
     void expandAndCollapseAllCountTheRowsOnView() {
