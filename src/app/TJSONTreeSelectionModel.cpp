@@ -11,7 +11,9 @@ TJSONTreeSelectionModel::TJSONTreeSelectionModel(TJSONTreeModel& model, QObject*
 
 void TJSONTreeSelectionModel::select(const QItemSelection& selection,
                                      QItemSelectionModel::SelectionFlags command) {
-    if (FShowing || FApplying) {
+    // While the model changes its rows the view adjusts its selection on its own (a reset
+    // clears it); that follows the model and must not reach the store.
+    if (FShowing || FApplying || FModel.Changing()) {
         QItemSelectionModel::select(selection, command);
         return;
     }

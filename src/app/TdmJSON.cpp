@@ -392,9 +392,21 @@ void TdmJSON::aFocusSelExecute() {
 }
 
 void TdmJSON::aHideEmptyExecute() {
+    const bool selected = FDocument.Store().SelectedCount() > 0;
     TEmptyNodes::HideEmptyNodes(FDocument.Store(), &FForm);
+    ForgetHiddenRows(selected);
 }
 
 void TdmJSON::aShowEmptyExecute() {
+    const bool selected = FDocument.Store().SelectedCount() > 0;
     TEmptyNodes::UnhideEmptyNodes(FDocument.Store(), &FForm);
+    ForgetHiddenRows(selected);
+}
+
+void TdmJSON::ForgetHiddenRows(bool wasSelected) {
+    // The commands unselect the nodes they hide. A selection that shrinks rebuilds the grid
+    // through the tree's change event; one that is gone leaves no rows to show.
+    if (wasSelected && FDocument.Store().SelectedCount() == 0) {
+        FForm.kgrdNode->Clear();
+    }
 }

@@ -119,6 +119,8 @@ public slots:
 private:
     QAction* MakeAction(const char* name, int image, const QKeySequence& shortcut);
     void ShowError(const QString& text, const std::exception* error = nullptr);
+    // After Hide or Unhide Empty Nodes: empties the grid when the selection went with the nodes.
+    void ForgetHiddenRows(bool wasSelected);
 
     TfrmJSON& FForm;
     TJSONDocument& FDocument;

@@ -28,6 +28,15 @@ private:
     TVisibleCountStatus* FStatus;
 };
 
+// A node that leaves the view leaves the selection too: commands on the selection must not act
+// on rows the user can no longer see.
+void SetVisibleKeepingSelection(TNodeStore& store, TNodeId node, bool visible) {
+    if (!visible && store.Selected(node)) {
+        store.SetSelected(node, false);
+    }
+    store.SetVisible(node, visible);
+}
+
 } // namespace
 
 bool TEmptyNodes::ShowsEmptyValue(const TNodeStore& store, TNodeId node) {
@@ -41,7 +50,7 @@ void TEmptyNodes::HideEmptyNodes(TNodeStore& store, TVisibleCountStatus* status)
     TEmptyNodesRun run(store, status);
     for (TNodeId n = store.First(); n != kNoNode; n = store.Next(n)) {
         if (!store.HasChildren(n)) {
-            store.SetVisible(n, !ShowsEmptyValue(store, n));
+            SetVisibleKeepingSelection(store, n, !ShowsEmptyValue(store, n));
         }
     }
 }
@@ -50,7 +59,7 @@ void TEmptyNodes::UnhideEmptyNodes(TNodeStore& store, TVisibleCountStatus* statu
     TEmptyNodesRun run(store, status);
     for (TNodeId n = store.First(); n != kNoNode; n = store.Next(n)) {
         if (!store.HasChildren(n)) {
-            store.SetVisible(n, store.Shown(n) != 0);
+            SetVisibleKeepingSelection(store, n, store.Shown(n) != 0);
         }
     }
 }

@@ -7,7 +7,8 @@ class TVisibleCountStatus;
 
 // The Hide Empty Nodes and Unhide Empty Nodes commands. Both visit every node, hidden ones too,
 // inside one update bracket, touch only nodes without children, and report the visible count
-// at the end, also when a step fails. `status` may be null.
+// at the end, also when a step fails. A node either command hides is no longer selected.
+// `status` may be null.
 class TEmptyNodes {
 public:
     // A node without children becomes visible when the tree's Value column shows a text for it

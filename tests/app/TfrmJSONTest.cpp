@@ -433,6 +433,52 @@ private slots:
         QCOMPARE(store.UpdateDepth(), 0);
     }
 
+    void selectionFollowsHideAndUnhideEmptyNodes() {
+        auto window = MakeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TNodeStore& store = window->Store();
+        const TNodeId kept = store.AppendChild(TNodeStore::kRoot, {"k", "1", 1, 1});
+        const TNodeId empty = store.AppendChild(TNodeStore::kRoot, {"e", "", 2, 1});
+        store.AppendChild(TNodeStore::kRoot, {"z", "2", 1, 1});
+        TJSONTreeView& tree = *window->vtJSON;
+        const QAbstractItemModel* grid = window->kgrdNode->GridModel();
+        const auto highlighted = [&] {
+            std::vector<TNodeId> nodes;
+            for (const QModelIndex& row : tree.selectionModel()->selectedRows()) {
+                nodes.push_back(tree.NodeOf(row));
+            }
+            return nodes;
+        };
+
+        // A node that leaves the view leaves the selection; the count and the grid follow.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          tree.visualRect(tree.IndexOf(empty)).center());
+        QTRY_COMPARE(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("e"));
+        window->dm()->aHideEmpty->trigger();
+        QVERIFY(!store.Selected(empty));
+        QTRY_COMPARE(window->sbPanels[2]->text(), QStringLiteral("Selected: 0"));
+        QVERIFY(highlighted().empty());
+        QVERIFY(grid->headerData(0, Qt::Vertical).toString().isEmpty());
+        window->dm()->aShowEmpty->trigger();
+        QVERIFY(!store.Selected(empty));
+
+        // A node that stays on view keeps its highlight, and Delete Node acts on it.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, {},
+                          tree.visualRect(tree.IndexOf(kept)).center());
+        QTRY_COMPARE(window->sbPanels[2]->text(), QStringLiteral("Selected: 1"));
+        window->dm()->aHideEmpty->trigger();
+        QTRY_COMPARE(highlighted(), std::vector<TNodeId>{kept});
+        window->dm()->aShowEmpty->trigger();
+        QTRY_COMPARE(highlighted(), std::vector<TNodeId>{kept});
+        QCOMPARE(window->sbPanels[2]->text(), QStringLiteral("Selected: 1"));
+        QCOMPARE(grid->headerData(0, Qt::Vertical).toString(), QStringLiteral("k"));
+        window->dm()->aHideEmpty->trigger();
+        window->dm()->aDelNode->trigger();
+        QCOMPARE(store.Count(), 2u);
+        QCOMPARE(store.Name(store.First()), std::string_view("e"));
+    }
+
     void selectChildsMarksTheParent() {
         auto window = MakeWindow();
         TNodeStore& store = window->Store();
