@@ -24,6 +24,7 @@ namespace {
 
 // Large enough that a write costs nothing next to producing its bytes.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+constexpr std::size_t kSmallBuffer = 4096;
 // Room left for the file name's own part in the temporary's name.
 constexpr std::size_t kTempNameMax = 200;
 
@@ -175,11 +176,11 @@ TJSONSaver::TJSONSaver(const std::string& fileName, TLoaderHost* host)
     }
 }
 
-TJSONSaver::TJSONSaver(std::string& memory, bool utf8)
+TJSONSaver::TJSONSaver(std::string& memory, bool utf8, std::size_t bufferSize)
     : FHost(TLoaderHost::Default()), FUtf8(utf8), FMemory(&memory) {
-    FBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    FBuffer = std::make_unique_for_overwrite<char[]>(bufferSize);
     FCur = FBuffer.get();
-    FEnd = FCur + kBufferSize;
+    FEnd = FCur + bufferSize;
 }
 
 TJSONSaver::~TJSONSaver() {
@@ -199,7 +200,7 @@ void TJSONSaver::Discard() noexcept {
 
 std::string TJSONSaver::ToText(const TNodeStore& tree, bool utf8) {
     std::string text;
-    TJSONSaver saver(text, utf8);
+    TJSONSaver saver(text, utf8, kBufferSize);
     saver.WriteDocument(tree);
     return text;
 }
@@ -250,14 +251,51 @@ TNodeId TJSONSaver::SaveNodeUnicode(const TNodeStore& tree, TNodeId node) {
     return node;
 }
 
+std::string TJSONSaver::NodeText(const TNodeStore& tree, TNodeId node) {
+    if (!tree.IsValid(node)) {
+        return {};
+    }
+    const TNodeId parent = tree.Parent(node);
+    return InMemoryNode(tree, node,
+                        parent == TNodeStore::kRoot || tree.NodeType(parent) == jsObject ||
+                            !tree.Name(node).empty());
+}
+
+std::string TJSONSaver::ValueText(const TNodeStore& tree, TNodeId node) {
+    return tree.IsValid(node) ? InMemoryNode(tree, node, false) : std::string();
+}
+
+std::string TJSONSaver::InMemoryNode(const TNodeStore& tree, TNodeId node, bool member) {
+    std::string text;
+    // A leaf's text is short: a small buffer, since callers may ask for millions of them.
+    TJSONSaver saver(text, true, tree.HasChildren(node) ? kBufferSize : kSmallBuffer);
+    saver.FOneLine = true;
+    if (member) {
+        saver.Put("{\"", 2);
+        saver.PutQuoted<true>(tree.Name(node));
+        saver.Put("\":", 2);
+    }
+    saver.WriteItems<true>(tree, node, node);
+    if (member) {
+        saver.Put('}');
+    }
+    saver.Flush();
+    return text;
+}
+
 template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId parent) {
     if (parent != TNodeStore::kRoot && !tree.IsValid(parent)) {
         return;
     }
-    TNodeId node = tree.FirstChild(parent);
-    if (node == kNoNode) {
-        return;
+    const TNodeId node = tree.FirstChild(parent);
+    if (node != kNoNode) {
+        WriteItems<Utf8>(tree, node, kNoNode);
     }
+}
+
+template <bool Utf8>
+void TJSONSaver::WriteItems(const TNodeStore& tree, TNodeId node, TNodeId only) {
+    const TNodeId parent = tree.Parent(node);
     bool first = true;
     // Depth first over first-child and next-sibling links; the way back up follows the parent
     // links, so a deep tree needs no stack.
@@ -267,8 +305,10 @@ template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId 
         }
         first = false;
         const TNodeData data = tree.Data(node);
+        // The node written on its own has its name put in front by the caller.
+        const bool named = !data.Name.empty() && node != only;
         const auto namePart = [&] {
-            if (!data.Name.empty()) {
+            if (named) {
                 Put('"');
                 PutQuoted<Utf8>(data.Name);
                 Put("\": ", 3);
@@ -283,7 +323,7 @@ template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId 
         }
         switch (data.NodeType) {
         case jsString:
-            if (!data.Name.empty()) {
+            if (named) {
                 Put('"');
                 PutQuoted<Utf8>(data.Name);
                 Put("\":\"", 3);
@@ -302,7 +342,7 @@ template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId 
             Put("{\n\r}", 4);
             break;
         default:
-            if (!data.Name.empty()) {
+            if (named) {
                 Put('"');
                 PutQuoted<Utf8>(data.Name);
                 Put("\":", 2);
@@ -314,7 +354,13 @@ template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId 
             }
             break;
         }
-        while (tree.NextSibling(node) == kNoNode) {
+        for (;;) {
+            if (node == only) {
+                return;
+            }
+            if (tree.NextSibling(node) != kNoNode) {
+                break;
+            }
             node = tree.Parent(node);
             if (node == parent) {
                 return;
@@ -473,7 +519,20 @@ void TJSONSaver::Flush() {
 
 void TJSONSaver::WriteOut(const char* data, std::size_t size) {
     if (FMemory) {
-        FMemory->append(data, size);
+        if (!FOneLine) {
+            FMemory->append(data, size);
+            return;
+        }
+        // The writer's own line breaks are the only raw ones: strings carry theirs escaped.
+        const char* end = data + size;
+        for (const char* p = data; p < end;) {
+            const char* stop = p;
+            while (stop < end && *stop != '\n' && *stop != '\r') {
+                ++stop;
+            }
+            FMemory->append(p, static_cast<std::size_t>(stop - p));
+            p = stop + (stop < end ? 1 : 0);
+        }
         return;
     }
     while (size > 0) {

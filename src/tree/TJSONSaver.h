@@ -59,16 +59,26 @@ public:
 
     // The bytes the writer produces for `tree`, in memory.
     static std::string ToText(const TNodeStore& tree, bool utf8);
+    // One node with its descendants as a JSON text of its own, UTF-8, on one line (the layout's
+    // line breaks left out; strings carry theirs escaped). A member (its parent an object or the
+    // top level) or any node with a name becomes an object of that one member,
+    // {"name":value}; an element its value alone. Empty for a node not in the tree.
+    static std::string NodeText(const TNodeStore& tree, TNodeId node);
+    // The node's value alone the same way, whatever its place.
+    static std::string ValueText(const TNodeStore& tree, TNodeId node);
 
     bool Utf8() const { return FUtf8; }
 
 private:
-    // Writes into `memory` instead of a file.
-    TJSONSaver(std::string& memory, bool utf8);
+    // Writes into `memory` instead of a file, through a buffer of `bufferSize` bytes.
+    TJSONSaver(std::string& memory, bool utf8, std::size_t bufferSize);
+    static std::string InMemoryNode(const TNodeStore& tree, TNodeId node, bool member);
 
     void WriteDocument(const TNodeStore& tree);
 
     template <bool Utf8> void WriteList(const TNodeStore& tree, TNodeId node);
+    // `node` and its later siblings with their descendants; only `node` when it is `only`.
+    template <bool Utf8> void WriteItems(const TNodeStore& tree, TNodeId node, TNodeId only);
     template <bool Utf8> void PutQuoted(std::string_view text);
     template <bool Utf8> void PutBare(std::string_view text, bool lower);
     void PutEscape(char32_t code);
@@ -99,6 +109,7 @@ private:
     char* FCur = nullptr;
     char* FEnd = nullptr;
     std::string* FMemory = nullptr; // in memory: where flushed bytes go
+    bool FOneLine = false;          // in memory: the layout's line breaks left out
     std::string FTarget;            // the file name the user gave, for messages
     std::string FPath;              // where the file ends up (a link resolved)
     std::string FTemp;              // the file being written; empty when writing the target
