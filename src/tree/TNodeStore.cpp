@@ -149,6 +149,12 @@ template <typename F> void TNodeStore::Tell(F&& call) {
     }
 }
 
+void TNodeStore::DataAboutToChange(TNodeId node) {
+    if (FUpdateDepth == 0) {
+        Tell([&](TNodeStoreObserver& o) { o.DataAboutToChange(node); });
+    }
+}
+
 bool TNodeStore::IsValid(TNodeId node) const {
     return node != kRoot && node < FEnd && (R(node).Flags & kInUse);
 }
@@ -438,6 +444,7 @@ void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
 
 void TNodeStore::SetData(TNodeId node, const TNodeData& data) {
     Require(node, false);
+    DataAboutToChange(node);
     const TNameId name = FNames.Intern(data.Name);
     SetValueRef(node, data.Value);
     TNodeRecord& r = R(node);
@@ -451,6 +458,7 @@ void TNodeStore::SetData(TNodeId node, const TNodeData& data) {
 
 void TNodeStore::SetName(TNodeId node, std::string_view name) {
     Require(node, false);
+    DataAboutToChange(node);
     R(node).Name = FNames.Intern(name);
     if (!Quiet(TNodeStoreObserver::kData)) {
         Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
@@ -459,6 +467,7 @@ void TNodeStore::SetName(TNodeId node, std::string_view name) {
 
 void TNodeStore::SetValue(TNodeId node, std::string_view value) {
     Require(node, false);
+    DataAboutToChange(node);
     SetValueRef(node, value);
     if (!Quiet(TNodeStoreObserver::kData)) {
         Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
@@ -467,6 +476,7 @@ void TNodeStore::SetValue(TNodeId node, std::string_view value) {
 
 void TNodeStore::SetNodeType(TNodeId node, std::uint8_t type) {
     Require(node, false);
+    DataAboutToChange(node);
     R(node).Type = type;
     if (!Quiet(TNodeStoreObserver::kData)) {
         Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
@@ -484,6 +494,7 @@ void TNodeStore::SetShown(TNodeId node, std::uint8_t shown) {
 
 void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
     Require(node, false);
+    DataAboutToChange(node);
     ++FChangeCount;
     TNodeRecord& r = R(node);
     if (text.empty()) {

@@ -309,6 +309,8 @@ private:
     // Either tells observers at once, or, inside a bracket, remembers the kind for EndReset.
     bool Quiet(unsigned kind);
     template <typename F> void Tell(F&& call);
+    // Tells observers outside a bracket; inside one, BeginReset has told them already.
+    void DataAboutToChange(TNodeId node);
 
     void AddPage();
     void CommitFor(TNodeId id);

@@ -30,6 +30,9 @@ public:
     virtual void NodeAboutToBeRemoved(TNodeId /*parent*/, std::uint32_t /*index*/,
                                       TNodeId /*node*/) {}
     virtual void NodeRemoved(TNodeId /*parent*/, std::uint32_t /*index*/) {}
+    // Before a field of the node's record changes (name, value, type, original number; not
+    // Shown), for a reader on another thread that must be stopped first; and after it changed.
+    virtual void DataAboutToChange(TNodeId /*node*/) {}
     // A field of the node's record changed.
     virtual void DataChanged(TNodeId /*node*/) {}
     virtual void VisibilityChanged(TNodeId /*node*/) {}
