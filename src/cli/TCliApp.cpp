@@ -2,9 +2,12 @@
 
 #include "cli/TCliFields.h"
 #include "cli/TCliFilter.h"
+#include "cli/TFindCommand.h"
+#include "cli/TPathCommand.h"
 #include "cli/TSaveCommand.h"
 #include "cli/TStatsCommand.h"
 #include "cli/TTreeCommand.h"
+#include "find/TFindMatcher.h"
 
 #include <exception>
 #include <ostream>
@@ -28,6 +31,12 @@ std::string TCliApp::Usage() {
            "  filter FILE EXPR             apply the filter expression EXPR and print the\n"
            "                               nodes left visible, as tree does\n"
            "  fields FILE                  print the field keys (level.name) of the document\n"
+           "  path FILE                    print every node's jq path and its value as JSON,\n"
+           "                               separated by TAB\n"
+           "  find FILE TEXT [--regex] [--case]\n"
+           "                               print the jq paths of the nodes whose name or value\n"
+           "                               contains TEXT (any case unless --case; --regex:\n"
+           "                               TEXT is a regular expression)\n"
            "  --help                       show this text\n"
            "  --version                    show the version\n"
            "\n"
@@ -72,6 +81,24 @@ int TCliApp::Run(const std::vector<std::string>& args) {
         }
         if (command == "fields" && args.size() == 2) {
             return TCliFields::Run(args[1], FIn, FOut, FErr);
+        }
+        if (command == "path" && args.size() == 2) {
+            return TPathCommand::Run(args[1], FIn, FOut, FErr);
+        }
+        if (command == "find" && args.size() >= 3 && args.size() <= 5) {
+            TFindOptions options;
+            options.Text = args[2];
+            options.SearchHidden = true;
+            for (std::size_t i = 3; i < args.size(); ++i) {
+                if (args[i] == "--regex" && !options.Regex) {
+                    options.Regex = true;
+                } else if (args[i] == "--case" && !options.CaseSensitive) {
+                    options.CaseSensitive = true;
+                } else {
+                    return WrongUsage();
+                }
+            }
+            return TFindCommand::Run(args[1], options, FIn, FOut, FErr);
         }
         if (command == "save" && (args.size() == 3 || args.size() == 4)) {
             bool utf8 = true;

@@ -11,6 +11,8 @@
 //   save IN OUT [--utf8|--ansi]   load IN, write it to OUT (UTF-8 unless --ansi)
 //   filter FILE EXPR              the nodes a filter leaves visible, in the tree format
 //   fields FILE                   the document's field keys
+//   path FILE                     every node's jq path and value
+//   find FILE TEXT [--regex] [--case]   the jq paths of the matching nodes
 //   --help, --version
 //
 // FILE (and IN) "-" is standard input, taken as the clipboard text would be. Exit codes: 0 done,

@@ -20,3 +20,5 @@ expect("tree;${DATA}/ab.json" 0
        "")
 expect("stats;${DATA}/array.json" 1 "" "Invalid JSON Format\n")
 expect("stats" 2 "" "Usage: ")
+expect("path;${DATA}/ab.json" 0 ".a\t[]\n.a[0]\t1\n.a[1]\t\"x\"\n.a[2]\ttrue\n.a[3]\tnull\n.a[4]\t{}\n.b\t{}\n" "")
+expect("find;${DATA}/ab.json;X" 0 ".a[1]\n" "")
