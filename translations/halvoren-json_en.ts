@@ -296,9 +296,72 @@
             <source>Convert To...</source>
             <translation>Convert To...</translation>
         </message>
+    </context>
+    <context>
+        <name>TfrmNustat</name>
         <message>
-            <source>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</source>
-            <translation>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</translation>
+            <source>Preferences</source>
+            <translation>Preferences</translation>
+        </message>
+        <message>
+            <source>Fields</source>
+            <translation>Fields</translation>
+        </message>
+        <message>
+            <source>Other</source>
+            <translation>Other</translation>
+        </message>
+        <message>
+            <source>Visible Fields:</source>
+            <translation>Visible Fields:</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Search</translation>
+        </message>
+        <message>
+            <source>File associations:</source>
+            <translation>File associations:</translation>
+        </message>
+        <message>
+            <source>Execute</source>
+            <translation>Execute</translation>
+        </message>
+        <message>
+            <source>Šiam veiksmui būtina, jog programa būtų paleista administratoriaus teisėmis</source>
+            <translation>This action needs the program to have the rights to change the file associations</translation>
+        </message>
+        <message>
+            <source>Application language:</source>
+            <translation>Application language:</translation>
+        </message>
+        <message>
+            <source>Numbers as written</source>
+            <translation>Numbers as written</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Apply</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Select All</translation>
+        </message>
+        <message>
+            <source>Unselect All</source>
+            <translation>Unselect All</translation>
+        </message>
+        <message>
+            <source>Check Selected</source>
+            <translation>Check Selected</translation>
+        </message>
+        <message>
+            <source>Uncheck Selected</source>
+            <translation>Uncheck Selected</translation>
         </message>
     </context>
 </TS>

@@ -270,7 +270,7 @@
         </message>
         <message>
             <source>eg., [Level].[Fieldname]=[Value]. "" for exact match.</source>
-            <translation>pvz., [Lygis].[Lauko vardas]=[Reikšmė]. "" – tiksliam atitikimui.</translation>
+            <translation>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</translation>
         </message>
         <message>
             <source>File</source>
@@ -296,9 +296,72 @@
             <source>Convert To...</source>
             <translation>Keisti tipą į...</translation>
         </message>
+    </context>
+    <context>
+        <name>TfrmNustat</name>
         <message>
-            <source>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</source>
-            <translation>Pvz., [Lygis].[Laukas]=[Reikšmė]. "Kabutėse" nurodoma tiksli reikšmė.</translation>
+            <source>Preferences</source>
+            <translation>Nustatymai</translation>
+        </message>
+        <message>
+            <source>Fields</source>
+            <translation>Laukai</translation>
+        </message>
+        <message>
+            <source>Other</source>
+            <translation>Kita</translation>
+        </message>
+        <message>
+            <source>Visible Fields:</source>
+            <translation>Matomi laukai:</translation>
+        </message>
+        <message>
+            <source>Search</source>
+            <translation>Paieška</translation>
+        </message>
+        <message>
+            <source>File associations:</source>
+            <translation>Bylų susiejimas:</translation>
+        </message>
+        <message>
+            <source>Execute</source>
+            <translation>Vykdyti</translation>
+        </message>
+        <message>
+            <source>Šiam veiksmui būtina, jog programa būtų paleista administratoriaus teisėmis</source>
+            <translation>Šiam veiksmui būtina, jog programa būtų paleista administratoriaus teisėmis</translation>
+        </message>
+        <message>
+            <source>Application language:</source>
+            <translation>Programos kalba:</translation>
+        </message>
+        <message>
+            <source>Numbers as written</source>
+            <translation>Skaičiai, kaip parašyti</translation>
+        </message>
+        <message>
+            <source>Apply</source>
+            <translation>Taikyti</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Uždaryti</translation>
+        </message>
+        <message>
+            <source>Select All</source>
+            <translation>Pažymėti visus</translation>
+        </message>
+        <message>
+            <source>Unselect All</source>
+            <translation>Atžymėti visus</translation>
+        </message>
+        <message>
+            <source>Check Selected</source>
+            <translation>Pažymėti išrinktus</translation>
+        </message>
+        <message>
+            <source>Uncheck Selected</source>
+            <translation>Atžymėti išrinktus</translation>
         </message>
     </context>
 </TS>

@@ -66,10 +66,10 @@ void TFilterBox::SetFieldMapSource(std::function<const TFieldMap*()> source) {
 
 void TFilterBox::retranslate() {
     // The box belongs to the main window: its texts live in the window's catalogue context.
+    // Only a tool tip: a status tip would replace the three status panels while the mouse is
+    // over the box.
     setToolTip(QCoreApplication::translate(
         "TfrmJSON", "eg., [Level].[Fieldname]=[Value]. \"\" for exact match."));
-    setStatusTip(QCoreApplication::translate(
-        "TfrmJSON", "Pvz., [Lygis].[Laukas]=[Reikšmė]. \"Kabutėse\" nurodoma tiksli reikšmė."));
 }
 
 void TFilterBox::changeEvent(QEvent* event) {

@@ -181,8 +181,14 @@ QVariant TJSONTreeModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return Utf8(TTreeDisplay::vtJSONGetText(TTreeDisplay::Read(FStore, node), column));
+    case Qt::EditRole: {
+        TDisplayNode shown = TTreeDisplay::Read(FStore, node);
+        if (FNumbersAsWritten && shown.NodeType == TTreeDisplay::jsNumber &&
+            FStore.HasOriginalNumber(node)) {
+            shown.Value = FStore.OriginalNumber(node);
+        }
+        return Utf8(TTreeDisplay::vtJSONGetText(shown, column));
+    }
     case Qt::DecorationRole: {
         const int image =
             TTreeDisplay::vtJSONGetImageIndex(TTreeDisplay::Read(FStore, node), column);
@@ -459,4 +465,15 @@ void TJSONTreeModel::EndReset(unsigned changes) {
         }
     }
     emit StoreBracketClosed(changes, reset);
+}
+
+void TJSONTreeModel::SetNumbersAsWritten(bool on) {
+    if (on == FNumbersAsWritten) {
+        return;
+    }
+    FNumbersAsWritten = on;
+    // Only the Value texts change; the views repaint what they show.
+    if (const int rows = rowCount(); rows > 0) {
+        emit dataChanged(index(0, 1), index(rows - 1, 1), {Qt::DisplayRole});
+    }
 }

@@ -58,6 +58,11 @@ public:
     void SetDocument(TJSONDocument* document);
     TNodeId ChildsParent() const;
 
+    // With it on, the Value cell of a number shows the number's original text where it has
+    // one (a 64-bit id as written in the file) instead of its value text.
+    void SetNumbersAsWritten(bool on);
+    bool NumbersAsWritten() const { return FNumbersAsWritten; }
+
     // The marked-up text the Name cell of `index` is drawn from (UTF-8).
     std::string NameMarkup(const QModelIndex& index) const;
 
@@ -138,4 +143,5 @@ private:
     std::function<QIcon(int)> FImageProvider;
     mutable std::unordered_map<int, QIcon> FIcons;
     QString FCaptions[2];
+    bool FNumbersAsWritten = false;
 };

@@ -1,7 +1,33 @@
 #include "app/TTranslationService.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLibraryInfo>
+#include <QWidget>
+
+namespace {
+
+// Holds back the language changes Qt sends to windows and widgets when a catalogue is
+// installed; RetranslateWindows lets its own through.
+class TLanguageGate : public QObject {
+public:
+    using QObject::QObject;
+    bool Open = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return event->type() == QEvent::LanguageChange && !Open &&
+               watched != QCoreApplication::instance();
+    }
+};
+
+QPointer<TLanguageGate>& Gate() {
+    static QPointer<TLanguageGate> gate;
+    return gate;
+}
+
+} // namespace
 
 QStringList TTranslationService::Languages() {
     return {QStringLiteral("en"), QStringLiteral("lt")};
@@ -26,6 +52,7 @@ bool TTranslationService::SelectLanguage(const QString& code) {
     if (!Languages().contains(code) || !QCoreApplication::instance()) {
         return false;
     }
+    InstallGate();
     auto* own = new QTranslator(QCoreApplication::instance());
     if (!own->load(QStringLiteral(":/i18n/halvoren-json_%1.qm").arg(code))) {
         delete own;
@@ -69,4 +96,24 @@ void TTranslationService::Reset() {
         *slot = nullptr;
     }
     Current().clear();
+}
+
+void TTranslationService::InstallGate() {
+    if (!Gate()) {
+        auto* gate = new TLanguageGate(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(gate);
+        Gate() = gate;
+    }
+}
+
+void TTranslationService::RetranslateWindows() {
+    // Changes posted for windows that have no native window yet are already held back; these
+    // go out now, to every window, each of which hands them to its children.
+    InstallGate();
+    Gate()->Open = true;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(window, &change);
+    }
+    Gate()->Open = false;
 }

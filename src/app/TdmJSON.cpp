@@ -7,7 +7,10 @@
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "app/TTreePrinter.h"
+#include "app/TXMLAppStorage.h"
 #include "app/TfrmJSON.h"
+#include "app/TfrmNustat.h"
+#include "app/UserDataDir.h"
 #include "filter/TEmptyNodes.h"
 #include "messages/EAbort.h"
 #include "messages/TMessageSink.h"
@@ -18,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -38,6 +42,16 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
       FPrinter(std::make_unique<QPrinter>()),
       FDialogRunner([](QDialog& dialog) { return dialog.exec(); }) {
     setObjectName(QStringLiteral("dmJSON"));
+
+    // Setting the file name loads it; a missing or unreadable file gives an empty store.
+    XMLAppSaver1 = std::make_unique<TXMLAppStorage>();
+    XMLAppSaver1->SetFileName(UserDataDir + QStringLiteral("/Settings.xml"));
+
+    // The build's worker tells its end through the event loop of this thread.
+    thBuildList.SetOnBuilt([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { emit FieldListBuilt(); }, Qt::QueuedConnection);
+    });
 
     aNew = MakeAction("aNew", TImageList::imgNew, QKeySequence(Qt::CTRL | Qt::Key_N));
     aOpen = MakeAction("aOpen", TImageList::imgOpen, QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -78,10 +92,10 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     connect(aSelChilds, &QAction::triggered, this, &TdmJSON::aSelChildsExecute);
     connect(aUnSelChilds, &QAction::triggered, this, &TdmJSON::aUnSelChildsExecute);
     connect(aFocusSel, &QAction::triggered, this, &TdmJSON::aFocusSelExecute);
+    connect(aNustat, &QAction::triggered, this, &TdmJSON::aNustatExecute);
     connect(aHideEmpty, &QAction::triggered, this, &TdmJSON::aHideEmptyExecute);
     connect(aShowEmpty, &QAction::triggered, this, &TdmJSON::aShowEmptyExecute);
-    // Preferences carries out a step this program does not have yet; it is not connected, so
-    // it does nothing rather than pretend. Back is the details grid's; the window connects it.
+    // Back is the details grid's; the window connects it.
 
     dlgOpen1 = new QFileDialog(&FForm);
     dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
@@ -102,7 +116,14 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     retranslate();
 }
 
-TdmJSON::~TdmJSON() = default;
+TdmJSON::~TdmJSON() {
+    // The build's worker posts to this object when it ends: no build may still run, and none
+    // may call back here, once this object goes.
+    thBuildList.WaitFor();
+    thBuildList.SetOnBuilt({});
+    // Written here, once, as the data module goes.
+    XMLAppSaver1.reset();
+}
 
 QAction* TdmJSON::MakeAction(const char* name, int image, const QKeySequence& shortcut) {
     auto* action = new QAction(this);
@@ -389,6 +410,36 @@ void TdmJSON::aFocusSelExecute() {
     if (node != kNoNode) {
         FForm.vtJSON->ScrollIntoView(node, true);
     }
+}
+
+void TdmJSON::WaitForFieldList() {
+    if (!thBuildList.Running()) {
+        return;
+    }
+    FWaitingForFieldList = true;
+    QEventLoop loop;
+    const QMetaObject::Connection ended =
+        connect(this, &TdmJSON::FieldListBuilt, &loop, &QEventLoop::quit);
+    // The notice of the end can only arrive inside the loop, so it is never missed.
+    while (thBuildList.Running()) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    disconnect(ended);
+    thBuildList.WaitFor();
+    FWaitingForFieldList = false;
+}
+
+bool TdmJSON::ShowNustat() {
+    TfrmNustat form(FForm);
+    WaitForFieldList();
+    if (!thBuildList.FieldMap()) {
+        thBuildList.BuildNow(FForm.Store());
+    }
+    return RunDialog(form) == QDialog::Accepted;
+}
+
+void TdmJSON::aNustatExecute() {
+    ShowNustat();
 }
 
 void TdmJSON::aHideEmptyExecute() {

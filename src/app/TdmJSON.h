@@ -15,6 +15,7 @@ class QDialog;
 class QFileDialog;
 class QPrinter;
 class TJSONDocument;
+class TXMLAppStorage;
 class TfrmJSON;
 
 // The data module: every command of the program as a QAction, the Open, Save and printer
@@ -76,6 +77,22 @@ public:
 
     // The document's field-map build thread; started after every successful build.
     TBuildListThread& thBuildList;
+    // Waits until no field-map build runs. The wait takes no user input (no second
+    // Preferences, no Open, no closing of the main window) and ends when the build tells it
+    // has ended; it does not poll.
+    void WaitForFieldList();
+    bool WaitingForFieldList() const { return FWaitingForFieldList; }
+
+    // The settings store over "Settings.xml" in the data folder: loaded when the data module
+    // is created, written when it is freed.
+    std::unique_ptr<TXMLAppStorage> XMLAppSaver1;
+
+    // "Numbers as written" is off until the user turns it on.
+    static constexpr bool kNumbersAsWrittenDefault = false;
+
+    // Opens the preferences window for the tree, after any running field-map build has ended
+    // and with a map built now when there is none. True when it was closed with Apply.
+    bool ShowNustat();
 
     // The dialogs, configured by retranslate(): titles, filters, options.
     QFileDialog* dlgOpen1;
@@ -96,6 +113,10 @@ public:
     // Puts every text of the data module into the current language.
     void retranslate();
 
+signals:
+    // A field-map build has ended (queued from the build's worker).
+    void FieldListBuilt();
+
 public slots:
     void aNewExecute();
     void aOpenExecute();
@@ -113,6 +134,7 @@ public slots:
     void aSelChildsExecute();
     void aUnSelChildsExecute();
     void aFocusSelExecute();
+    void aNustatExecute();
     void aHideEmptyExecute();
     void aShowEmptyExecute();
 
@@ -127,4 +149,5 @@ private:
     std::unique_ptr<QPrinter> FPrinter;
     TDialogRunner FDialogRunner;
     bool FSaveFilterChosen = false;
+    bool FWaitingForFieldList = false;
 };

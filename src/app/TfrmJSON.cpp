@@ -1,22 +1,30 @@
 #include "app/TfrmJSON.h"
 
+#include "app/TBottomSplitter.h"
+#include "app/TCoolBand.h"
 #include "app/TDetailsGridView.h"
 #include "app/TFieldListBox.h" // TFilterBox.h needs it complete
 #include "app/TFilterBox.h"
+#include "app/TFormStorage.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
 #include "app/TJSONDocument.h"
+#include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TTranslationService.h"
+#include "app/TXMLAppStorage.h"
 #include "app/TdmJSON.h"
+#include "app/TfrmNustat.h"
 #include "app/UserDataDir.h"
 #include "filter/TTreeFilter.h"
+#include "prefs/TBandLayout.h"
 #include "tree/TNodeStore.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
@@ -52,10 +60,8 @@ bool IsEditBox(const QWidget* widget) {
     return combo && combo->isEditable();
 }
 
-// The language the program starts in until the stored choice of the preferences arrives.
-QString StoredLanguage() {
-    return QStringLiteral("en");
-}
+// Where the "Numbers as written" choice is kept, beside the preferences window's own keys.
+const QString kNumbersKey = QStringLiteral("frmNustat\\cbNumbers_Checked");
 
 } // namespace
 
@@ -91,9 +97,8 @@ void TfrmJSON::BuildControls() {
     setWindowIcon(TImageList::AppIcon());
     resize(820, 620);
 
-    splBott = new QSplitter(Qt::Vertical, this);
+    splBott = new TBottomSplitter(this);
     splBott->setObjectName(QStringLiteral("splBott"));
-    splBott->setChildrenCollapsible(true);
 
     vtJSON = new TJSONTreeView(Store(), splBott);
     vtJSON->SetDocument(FDocument.get());
@@ -103,7 +108,8 @@ void TfrmJSON::BuildControls() {
 
     pGrid = new QWidget(splBott);
     pGrid->setObjectName(QStringLiteral("pGrid"));
-    pGrid->setMinimumHeight(0);
+    // The splitter may give the panel any height, down to its first 51 pixels and below.
+    pGrid->setMinimumHeight(1);
     kgrdNode = new TDetailsGridView(Store(), pGrid);
     kgrdNode->setObjectName(QStringLiteral("kgrdNode"));
     auto* gridLayout = new QVBoxLayout(pGrid);
@@ -114,15 +120,15 @@ void TfrmJSON::BuildControls() {
     splBott->addWidget(pGrid);
     splBott->setStretchFactor(0, 1);
     splBott->setStretchFactor(1, 0);
-    splBott->setSizes({440, 150});
+    splBott->SetPanelHeight(TBottomSplitter::kDefaultPanelHeight);
     setCentralWidget(splBott);
 
-    tbMain = new QToolBar(this);
+    tbMain = new TCoolBand(QString(), this);
     tbMain->setObjectName(QStringLiteral("tbMain"));
     tbMain->setIconSize(QSize(16, 16));
     addToolBar(Qt::TopToolBarArea, tbMain);
 
-    tbFilter = new QToolBar(this);
+    tbFilter = new TCoolBand(QStringLiteral("Filter"), this);
     tbFilter->setObjectName(QStringLiteral("tbFilter"));
     lblFilter = new QLabel(tbFilter);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
@@ -141,6 +147,7 @@ void TfrmJSON::BuildControls() {
     tbFilter->addWidget(lblFilter);
     tbFilter->addWidget(cedFilter);
     addToolBar(Qt::TopToolBarArea, tbFilter);
+    FBandOrder = {tbMain, tbFilter};
 
     sbMain = statusBar();
     sbMain->setObjectName(QStringLiteral("sbMain"));
@@ -267,11 +274,32 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
     UserDataDir = BuildUserDataDir(GetUserDataDirPath(), programPath);
     // Without the folder there is no recent-files list; start-up goes on without a message.
     FDataFolderReady = QDir().mkpath(UserDataDir);
+    // RECENT FILES: the recent-files list over "RecentItems.ini" is created here, once the
+    // folder exists and before the data module.
 
+    // Creating the data module loads "Settings.xml".
     FDataModule = std::make_unique<TdmJSON>(*this, *FDocument);
 
-    TTranslationService::SelectLanguage(StoredLanguage());
-    FDataModule->retranslate();
+    fsSaver = new TFormStorage(*this, FDataModule->XMLAppSaver1.get());
+    fsSaver->AddInteger(QStringLiteral("cedFilter.Left"), [this] { return cedFilter->x(); });
+    fsSaver->AddInteger(QStringLiteral("cedFilter.Top"), [this] { return cedFilter->y(); });
+    fsSaver->AddInteger(QStringLiteral("tbMain.Left"), [this] { return tbMain->x(); });
+    fsSaver->AddInteger(QStringLiteral("tbMain.Top"), [this] { return tbMain->y(); });
+    fsSaver->AddBoolean(
+        QStringLiteral("splBott.Minimized"), [this] { return splBott->Minimized(); },
+        [this](bool on) { splBott->SetMinimized(on); });
+    fsSaver->AddBoolean(
+        QStringLiteral("splBott.Maximized"), [this] { return splBott->Maximized(); },
+        [this](bool on) { splBott->SetMaximized(on); });
+    fsSaver->AddInteger(
+        QStringLiteral("pGrid.Height"), [this] { return splBott->PanelHeight(); },
+        [this](int height) { splBott->SetPanelHeight(height); });
+    fsSaver->RestoreFormPlacement();
+
+    RestoreLanguage();
+    RestoreCoolbar();
+    SetNumbersAsWritten(
+        FDataModule->XMLAppSaver1->ReadBoolean(kNumbersKey, TdmJSON::kNumbersAsWrittenDefault));
 
     BuildMenus();
     retranslate();
@@ -280,7 +308,132 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
     CheckCmdParams();
 }
 
+void TfrmJSON::RestoreLanguage() {
+    // The preferences window exists only for this step: its storage holds the language box's
+    // choice, and destroying it writes its keys back.
+    TfrmNustat prefs(*this);
+    prefs.fsPrefs->RestoreFormPlacement();
+    TTranslationService::SelectLanguage(prefs.LanguageCode());
+    FDataModule->retranslate();
+}
+
+void TfrmJSON::closeEvent(QCloseEvent* event) {
+    // While the preferences wait for the field map, the window stays.
+    if (FDataModule && FDataModule->WaitingForFieldList()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted() && fsSaver) {
+        fsSaver->Save();
+    }
+}
+
+void TfrmJSON::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FShownOnce = true;
+}
+
+QList<TCoolBand*> TfrmJSON::Bands() const {
+    QList<TCoolBand*> bands = FBandOrder;
+    if (FShownOnce) {
+        // The user may have dragged the bands: their order is where they sit, row by row.
+        std::stable_sort(bands.begin(), bands.end(), [](const TCoolBand* a, const TCoolBand* b) {
+            return a->y() != b->y() ? a->y() < b->y() : a->x() < b->x();
+        });
+    }
+    return bands;
+}
+
+void TfrmJSON::ApplyBands(const QList<TCoolBand*>& order, const QList<bool>& breaks) {
+    for (TCoolBand* band : order) {
+        removeToolBarBreak(band);
+        removeToolBar(band);
+    }
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (i > 0 && breaks.value(i)) {
+            addToolBarBreak(Qt::TopToolBarArea);
+        }
+        addToolBar(Qt::TopToolBarArea, order[i]);
+        order[i]->show();
+    }
+    FBandOrder = order;
+}
+
+void TfrmJSON::RestoreCoolbar() {
+    TXMLAppStorage* storage = FDataModule ? FDataModule->XMLAppSaver1.get() : nullptr;
+    if (!storage) {
+        return;
+    }
+    const QString prefix = objectName() + QLatin1Char('\\');
+    const TBandLayout::TReader read = [&](std::string_view key) {
+        return storage->Document().Read(
+            (prefix + QString::fromUtf8(key.data(), qsizetype(key.size()))).toStdString());
+    };
+    const QList<TCoolBand*> current = Bands();
+    std::vector<TBand> bands;
+    for (qsizetype i = 0; i < current.size(); ++i) {
+        bands.push_back({TBandLayout::BandName(current[i]->DesignCaption().toStdString()),
+                         i == 0 || toolBarBreak(current[i]), current[i]->BandWidth()});
+    }
+    QList<TCoolBand*> order;
+    QList<bool> breaks;
+    for (const TBand& band : TBandLayout::Restore(bands, read)) {
+        for (TCoolBand* b : current) {
+            if (TBandLayout::BandName(b->DesignCaption().toStdString()) == band.Name) {
+                b->SetBandWidth(band.Width);
+                order << b;
+                breaks << band.Break;
+            }
+        }
+    }
+    ApplyBands(order, breaks);
+}
+
+void TfrmJSON::SaveCoolbar() {
+    TXMLAppStorage* storage = FDataModule ? FDataModule->XMLAppSaver1.get() : nullptr;
+    if (!storage) {
+        return;
+    }
+    const QString prefix = objectName() + QLatin1Char('\\');
+    std::vector<TBand> bands;
+    int top = 0;
+    int bottom = 0;
+    const QList<TCoolBand*> order = Bands();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        TCoolBand* b = order[i];
+        bands.push_back({TBandLayout::BandName(b->DesignCaption().toStdString()),
+                         i == 0 || toolBarBreak(b), FShownOnce ? b->width() : b->BandWidth()});
+        top = i == 0 ? b->y() : std::min(top, b->y());
+        bottom = std::max(bottom, b->y() + b->height());
+    }
+    TBandLayout::Save(
+        [&](std::string_view key, std::string_view value) {
+            storage->Document().Write(
+                (prefix + QString::fromUtf8(key.data(), qsizetype(key.size()))).toStdString(),
+                value);
+        },
+        FShownOnce ? bottom - top : 0, bands);
+}
+
+void TfrmJSON::SetNumbersAsWritten(bool on) {
+    const bool changed = on != FNumbersAsWritten;
+    FNumbersAsWritten = on;
+    vtJSON->JSONModel()->SetNumbersAsWritten(on);
+    vtJSON->viewport()->update();
+    if (changed && FDataModule && FDataModule->XMLAppSaver1) {
+        FDataModule->XMLAppSaver1->WriteBoolean(kNumbersKey, on);
+    }
+}
+
 void TfrmJSON::FormDestroy() {
+    // The window's own values first (when no allowed close saved them), then the bands; the
+    // recent-files list and the data module write their files as they go.
+    if (fsSaver) {
+        fsSaver->SaveIfNotSaved();
+    }
+    SaveCoolbar();
+    // RECENT FILES: the recent-files list is freed here, which writes "RecentItems.ini".
     qApp->removeEventFilter(this);
     Store().RemoveObserver(this);
     FDataModule.reset();

@@ -10,13 +10,16 @@
 
 #include <memory>
 
+class QCloseEvent;
+class QShowEvent;
 class QKeyEvent;
 class QLabel;
 class TFilterBox;
 class QMenu;
-class QSplitter;
 class QTimer;
-class QToolBar;
+class TBottomSplitter;
+class TCoolBand;
+class TFormStorage;
 class TJSONDocument;
 class TJSONTreeView;
 class TdmJSON;
@@ -41,11 +44,12 @@ public:
 
     // --- Controls ---
     TJSONTreeView* vtJSON = nullptr;
-    QSplitter* splBott = nullptr;
+    TBottomSplitter* splBott = nullptr;
     QWidget* pGrid = nullptr;
     TDetailsGridView* kgrdNode = nullptr;
-    QToolBar* tbMain = nullptr;
-    QToolBar* tbFilter = nullptr;
+    // The bands of the tool-bar area: the commands (no caption) and the filter box ("Filter").
+    TCoolBand* tbMain = nullptr;
+    TCoolBand* tbFilter = nullptr;
     QLabel* lblFilter = nullptr;
     TFilterBox* cedFilter = nullptr;
     QStatusBar* sbMain = nullptr;
@@ -59,6 +63,21 @@ public:
     QMenu* ConvertTo1 = nullptr;
 
     TdmJSON* dm() const { return FDataModule.get(); }
+
+    // The window's settings storage: placement and the stored layout values.
+    TFormStorage* fsSaver = nullptr;
+
+    // The tool-bar bands: RestoreCoolbar applies the stored order, rows and widths (read
+    // under the bands' design captions); SaveCoolbar writes them.
+    void RestoreCoolbar();
+    void SaveCoolbar();
+    QList<TCoolBand*> Bands() const;
+
+    // Whether the Value cell shows a number's original text where it has one (the "Numbers
+    // as written" choice of the preferences; off by default). Setting it stores it.
+    bool NumbersAsWritten() const { return FNumbersAsWritten; }
+    void SetNumbersAsWritten(bool on);
+
 
     // The document's FChildsParent: the node whose children were last selected or unselected
     // (drawn red); kNoNode when none.
@@ -96,6 +115,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -103,6 +124,8 @@ private:
     void BuildMenus();
     void FormCreate(const QStringList& arguments, const QString& programPath);
     void FormDestroy();
+    void RestoreLanguage();
+    void ApplyBands(const QList<TCoolBand*>& order, const QList<bool>& breaks);
 
     // Node store notifications: keep the commands' enabling current.
     void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override;
@@ -115,5 +138,8 @@ private:
     QTimer* FActionTimer = nullptr;
     bool FDataFolderReady = false;
     bool FHasDocumentCaption = false;
+    bool FNumbersAsWritten = false;
+    bool FShownOnce = false;
+    QList<TCoolBand*> FBandOrder;
     QString FCaptionFile;
 };

@@ -1,4 +1,5 @@
 #include "app/TfrmJSON.h"
+#include "app/TCoolBand.h"
 #include "app/TDetailsGridModel.h"
 #include "app/TDetailsGridView.h"
 #include "app/TFieldListBox.h" // TFilterBox.h needs it complete
@@ -587,6 +588,11 @@ private slots:
         QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("lt")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("lt"));
+        // The lookup follows at once; the windows keep their texts until they are retranslated.
+        QCOMPARE(QCoreApplication::translate("TdmJSON", "New"), QStringLiteral("Naujas"));
+        QCOMPARE(dm.aNew->text(), QStringLiteral("New"));
+        QCOMPARE(window->miFile->title(), QStringLiteral("File"));
+        TTranslationService::RetranslateWindows();
         QCOMPARE(dm.aNew->text(), QStringLiteral("Naujas"));
         QCOMPARE(dm.aNew->toolTip(), QStringLiteral("Naujas"));
         QCOMPARE(window->miFile->title(), QStringLiteral("Byla"));
@@ -597,7 +603,7 @@ private slots:
 
         window->SetDocumentCaption(QStringLiteral("a.json"));
         QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("en")));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        TTranslationService::RetranslateWindows();
         QCOMPARE(dm.aNew->text(), QStringLiteral("New"));
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. a.json"));
         QVERIFY(!TTranslationService::SelectLanguage(QStringLiteral("xx")));
