@@ -78,7 +78,6 @@ public:
     bool NumbersAsWritten() const { return FNumbersAsWritten; }
     void SetNumbersAsWritten(bool on);
 
-
     // The document's FChildsParent: the node whose children were last selected or unselected
     // (drawn red); kNoNode when none.
     TNodeId ChildsParent() const;

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -152,14 +153,19 @@ private slots:
     void startsWithoutMessageWhenTheDataFolderCannotBeMade() {
         const QString blocked = GetUserDataDirPath() + QStringLiteral("/HALVOREN/blocked");
         QVERIFY(QDir().mkpath(GetUserDataDirPath() + QStringLiteral("/HALVOREN")));
+        QDir(blocked).removeRecursively();
         QFile file(blocked);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        TfrmJSON window({}, QStringLiteral("/usr/bin/blocked"));
-        QVERIFY(!window.DataFolderReady());
-        QVERIFY(FSink.Messages.empty());
-        QVERIFY(window.miRecent->actions().isEmpty());
-        QCOMPARE(window.windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
+        {
+            TfrmJSON window({}, QStringLiteral("/usr/bin/blocked"));
+            QVERIFY(!window.DataFolderReady());
+            QVERIFY(FSink.Messages.empty());
+            QVERIFY(window.miRecent->actions().isEmpty());
+            QCOMPARE(window.windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
+        }
+        // The settings could not be written either, and the file is still a file.
+        QVERIFY(QFileInfo(blocked).isFile());
         QFile::remove(blocked);
     }
 
