@@ -1,5 +1,6 @@
 #include "app/THalvorenApplication.h"
 
+#include "app/TExceptionDispatcher.h"
 #include "messages/EAbort.h"
 #include "messages/TMessageSink.h"
 
@@ -26,6 +27,7 @@ THalvorenApplication::THalvorenApplication(int& argc, char** argv) : QApplicatio
     // of its own. It is not the display name, which Qt would append to every window title.
     setApplicationName(Title());
     setDesktopFileName(QStringLiteral("halvoren-json"));
+    setApplicationVersion(QStringLiteral(HALVOREN_VERSION));
     ApplyConversionSettings();
 }
 
@@ -65,6 +67,19 @@ void THalvorenApplication::ReportException(const QString& message, const std::ex
 bool THalvorenApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
+    } catch (...) {
+        if (!Reporter()) {
+            TExceptionDispatcher::ExceptionHandler(std::current_exception());
+            return false;
+        }
+        ReportCurrent();
+    }
+    return false;
+}
+
+void THalvorenApplication::ReportCurrent() {
+    try {
+        throw;
     } catch (const EAbort&) {
         // Ends an operation on purpose; never reported.
     } catch (const std::bad_alloc& error) {
@@ -74,5 +89,4 @@ bool THalvorenApplication::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         ReportException(tr("An unknown error occurred."));
     }
-    return false;
 }

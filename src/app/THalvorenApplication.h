@@ -6,8 +6,8 @@
 #include <functional>
 
 // The program's application object. It sets the process-wide conversion settings and catches
-// every exception that escapes an event handler, so that a failing command is reported in a
-// message box instead of ending the program.
+// every exception that escapes an event handler, so that a failing command opens the exception
+// report instead of ending the program.
 class THalvorenApplication : public QApplication {
     Q_OBJECT
 public:
@@ -18,8 +18,8 @@ public:
     // The application title.
     static QString Title();
 
-    // How an escaped exception is shown; by default the error box of the installed message
-    // sink, which also logs the exception. Tests replace it.
+    // How an escaped exception is shown; by default the exception report. Tests replace it with
+    // one that takes the message.
     using TReporter = std::function<void(const QString& message, const std::exception* error)>;
     static void SetReporter(TReporter reporter);
 
@@ -29,4 +29,8 @@ public:
     // The process-wide conversion settings: "." as decimal separator for every number text the
     // C and C++ libraries produce or read, whatever the user's locale.
     static void ApplyConversionSettings();
+
+private:
+    // Inside a catch block: hands the exception being handled to the reporter.
+    static void ReportCurrent();
 };
