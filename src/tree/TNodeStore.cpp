@@ -334,6 +334,15 @@ void TNodeStore::Unlink(TNodeId node) {
 
 void TNodeStore::DeleteNode(TNodeId node) {
     Require(node, false);
+    RemoveSubtree(node, false);
+}
+
+void TNodeStore::DetachNode(TNodeId node) {
+    Require(node, false);
+    RemoveSubtree(node, true);
+}
+
+void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
     const TNodeId parent = R(node).Parent;
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
     const std::uint32_t index = quiet ? 0 : SiblingIndex(node);
@@ -354,9 +363,14 @@ void TNodeStore::DeleteNode(TNodeId node) {
         if (n == FFocused) {
             FFocused = kNoNode;
         }
-        r.Flags = 0;
-        r.Index = FFreeHead;
-        FFreeHead = n;
+        if (keep) {
+            // Out of the tree but whole: links, record, visibility and expansion stay.
+            r.Flags = static_cast<std::uint8_t>((r.Flags & ~(kInUse | kSelected)) | kDetached);
+        } else {
+            r.Flags = 0;
+            r.Index = FFreeHead;
+            FFreeHead = n;
+        }
         --FCount;
         n = next;
     }
@@ -390,10 +404,89 @@ void TNodeStore::DeleteNode(TNodeId node) {
     }
 }
 
+void TNodeStore::AttachNode(TNodeId node, TPlace place) {
+    if (node == kRoot || node >= FEnd || !(R(node).Flags & kDetached) ||
+        R(node).Parent != place.Parent) {
+        throw std::invalid_argument("not a node taken out of this place");
+    }
+    Require(place.Parent, true);
+    if (place.After != kNoNode &&
+        (!IsValid(place.After) || R(place.After).Parent != place.Parent)) {
+        throw std::invalid_argument("not a child of the place's parent");
+    }
+    // The model of a view lists only visible nodes; a hidden one comes back through a bracket.
+    const bool hidden = !(R(node).Flags & kVisible);
+    if (hidden) {
+        BeginUpdate();
+    }
+    const TNodeId parent = place.Parent;
+    const bool quiet = Quiet(TNodeStoreObserver::kStructure);
+    const std::uint32_t index = quiet || place.After == kNoNode ? 0 : SiblingIndex(place.After) + 1;
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
+    }
+    for (TNodeId n = node; n != kNoNode; n = Next(n, node)) {
+        TNodeRecord& r = R(n);
+        r.Flags = static_cast<std::uint8_t>((r.Flags & ~kDetached) | kInUse);
+        ++FCount;
+    }
+    TNodeRecord& p = R(parent);
+    TNodeRecord& n = R(node);
+    if (place.After == kNoNode) {
+        const TNodeId first = p.FirstChild;
+        n.Next = first;
+        if (first != kNoNode) {
+            n.Prev = R(first).Prev; // the last child
+            R(first).Prev = node;
+        } else {
+            n.Prev = node;
+        }
+        p.FirstChild = node;
+    } else {
+        TNodeRecord& a = R(place.After);
+        n.Prev = place.After;
+        n.Next = a.Next;
+        if (a.Next != kNoNode) {
+            R(a.Next).Prev = node;
+        } else {
+            R(p.FirstChild).Prev = node;
+        }
+        a.Next = node;
+    }
+    ++p.ChildCount;
+    ++FStructureChangeCount;
+    MarkDirty(parent);
+    if (FUpdateDepth == 0) {
+        FlushIndices();
+    }
+    if (!quiet) {
+        Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
+    }
+    if (hidden) {
+        EndUpdate();
+    }
+}
+
+void TNodeStore::ReleaseNode(TNodeId node) {
+    if (node == kRoot || node >= FEnd || !(R(node).Flags & kDetached)) {
+        throw std::invalid_argument("not a node taken out of this store");
+    }
+    for (TNodeId n = node; n != kNoNode;) {
+        const TNodeId next = Next(n, node);
+        TNodeRecord& r = R(n);
+        r.Flags = 0;
+        r.Index = FFreeHead;
+        FFreeHead = n;
+        n = next;
+    }
+    ++FStructureChangeCount;
+}
+
 void TNodeStore::Clear() {
     TUpdateGuard guard(*this);
     Quiet(kAllChanges);
     ++FStructureChangeCount;
+    ++FClearCount;
     Reset();
 }
 
@@ -487,6 +580,18 @@ void TNodeStore::SetShown(TNodeId node, std::uint8_t shown) {
     Require(node, false);
     TNodeRecord& r = R(node);
     r.Flags = shown ? (r.Flags | kShown) : (r.Flags & ~kShown);
+    if (!Quiet(TNodeStoreObserver::kData)) {
+        Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
+    }
+}
+
+void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
+    Require(node, false);
+    TNodeRecord& r = R(node);
+    r.Name = state.Name;
+    r.Value = state.Value;
+    r.Type = state.Type;
+    r.Flags = static_cast<std::uint8_t>((r.Flags & ~kRecordFlags) | (state.Flags & kRecordFlags));
     if (!Quiet(TNodeStoreObserver::kData)) {
         Tell([&](TNodeStoreObserver& o) { o.DataChanged(node); });
     }
@@ -929,6 +1034,61 @@ void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
         if (n == kNoNode) {
             break;
         }
+    }
+}
+
+std::vector<TNodeId> TNodeStore::ChildOrder() const {
+    std::vector<TNodeId> order;
+    for (TNodeId n = kRoot;;) {
+        const TNodeRecord& r = R(n);
+        if (r.ChildCount > 1) {
+            order.push_back(n);
+            order.push_back(r.ChildCount);
+            for (TNodeId c = r.FirstChild; c != kNoNode; c = R(c).Next) {
+                order.push_back(c);
+            }
+        }
+        n = Next(n);
+        if (n == kNoNode) {
+            break;
+        }
+    }
+    return order;
+}
+
+void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
+    // Checked first in full, so that a stale order changes nothing.
+    for (std::size_t i = 0; i < order.size();) {
+        const TNodeId parent = order[i];
+        if (i + 1 >= order.size() || (parent != kRoot && !IsValid(parent)) ||
+            order[i + 1] != R(parent).ChildCount || order.size() - i - 2 < order[i + 1]) {
+            throw std::invalid_argument("not an order of this tree");
+        }
+        const std::uint32_t count = order[i + 1];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const TNodeId c = order[i + 2 + k];
+            if (!IsValid(c) || R(c).Parent != parent) {
+                throw std::invalid_argument("not an order of this tree");
+            }
+        }
+        i += 2 + count;
+    }
+    TUpdateGuard guard(*this);
+    Quiet(TNodeStoreObserver::kStructure);
+    ++FStructureChangeCount;
+    for (std::size_t i = 0; i < order.size();) {
+        const TNodeId parent = order[i];
+        const std::uint32_t count = order[i + 1];
+        const TNodeId* children = order.data() + i + 2;
+        R(parent).FirstChild = children[0];
+        for (std::uint32_t k = 0; k < count; ++k) {
+            TNodeRecord& r = R(children[k]);
+            r.Prev = children[k ? k - 1 : count - 1];
+            r.Next = k + 1 < count ? children[k + 1] : kNoNode;
+            r.Index = k;
+        }
+        R(parent).Flags &= static_cast<std::uint8_t>(~kIndexDirty);
+        i += 2 + count;
     }
 }
 

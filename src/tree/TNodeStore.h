@@ -67,6 +67,32 @@ public:
     void DeleteNode(TNodeId node);
     // Deletes every node and releases the memory; every text handed out becomes invalid.
     void Clear();
+    // Grows with every Clear: whatever keeps node ids or record states of this store can tell
+    // that they no longer mean anything.
+    std::uint64_t ClearCount() const { return FClearCount; }
+
+    // --- Taking nodes out and putting them back (for undo) ---
+
+    // Where a node sits: its parent and the sibling before it (kNoNode: it is the first child).
+    struct TPlace {
+        TNodeId Parent = kNoNode;
+        TNodeId After = kNoNode;
+    };
+    TPlace PlaceOf(TNodeId node) const { return {R(node).Parent, PrevSibling(node)}; }
+    // Takes `node` and its descendants out of the tree as DeleteNode does (told the same way,
+    // selection and focus within go), but keeps their slots, records, visibility and expansion
+    // for AttachNode. A detached node is no node of the tree: IsValid is false for it and every
+    // mutator refuses it.
+    void DetachNode(TNodeId node);
+    // Puts a detached subtree back at `place`, which must be where it was taken from or another
+    // place under the same parent (`After` a child of it, or kNoNode for the first place).
+    void AttachNode(TNodeId node, TPlace place);
+    // Frees the slots of a detached subtree for reuse.
+    void ReleaseNode(TNodeId node);
+    // True for the top node of a detached subtree and every node below it.
+    bool IsDetached(TNodeId node) const {
+        return node != kRoot && node < FEnd && (R(node).Flags & kDetached);
+    }
 
     // --- Records ---
     TNodeData Data(TNodeId node) const {
@@ -99,6 +125,22 @@ public:
     bool HasOriginalNumber(TNodeId node) const { return (R(node).Flags & kHasOriginal) != 0; }
     // An empty text removes it.
     void SetOriginalNumber(TNodeId node, std::string_view text);
+
+    // A node's record as stored (name, value with its original number, type, shown), small and
+    // free to copy; it stays good until Clear, because texts are never freed one by one.
+    struct TRecordState {
+        TNameId Name = 0;
+        TTextRef Value = 0;
+        std::uint8_t Type = 0;
+        std::uint8_t Flags = 0; // shown and original-number bits only
+        bool operator==(const TRecordState&) const = default;
+    };
+    TRecordState RecordState(TNodeId node) const {
+        const TNodeRecord& r = R(node);
+        return {r.Name, r.Value, r.Type, static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
+    }
+    // Puts back a state taken from this store since its last Clear; told as a change of data.
+    void SetRecordState(TNodeId node, const TRecordState& state);
 
     // --- Links (kNoNode where there is none; the parent of a top-level node is kRoot) ---
     TNodeId Parent(TNodeId node) const { return R(node).Parent; }
@@ -235,6 +277,11 @@ public:
     // Reorders the children of every node by `compare` (negative: first argument goes first),
     // keeping the order of nodes that compare equal. Nodes never leave their parent.
     void SortTree(const std::function<int(TNodeId, TNodeId)>& compare);
+    // The order of the children of every node with more than one child: for each such parent
+    // in tree order, the parent, the number of children and the children in order.
+    std::vector<TNodeId> ChildOrder() const;
+    // Puts back an order taken by ChildOrder while the tree held the same nodes, in one bracket.
+    void SetChildOrder(const std::vector<TNodeId>& order);
 
     // True for a live node other than kRoot.
     bool IsValid(TNodeId node) const;
@@ -251,7 +298,9 @@ private:
         kShown = 1u << 4,
         kHasOriginal = 1u << 5, // Value is a pair: the value text, then the original number
         kIndexDirty = 1u << 6,  // this node's children need renumbering
+        kDetached = 1u << 7,    // taken out by DetachNode, kept for AttachNode
     };
+    static constexpr std::uint8_t kRecordFlags = kShown | kHasOriginal;
 
     struct TNodeRecord {
         TNodeId Parent;
@@ -295,6 +344,9 @@ private:
     TNodeId TakeSlot();
     void LinkLast(TNodeId parent, TNodeId node);
     void Unlink(TNodeId node);
+    // Unlinks `node` and takes its subtree out of the counts, the selection and the focus,
+    // told as a removal; `keep` marks the slots detached instead of freeing them.
+    void RemoveSubtree(TNodeId node, bool keep);
     void MarkDirty(TNodeId parent);
     void Renumber(TNodeId parent) const;
     void FlushIndices();
@@ -329,6 +381,7 @@ private:
     unsigned FPendingChanges = 0;
     std::uint64_t FChangeCount = 0;
     std::uint64_t FStructureChangeCount = 0;
+    std::uint64_t FClearCount = 0;
     std::vector<TNodeId> FDirtyParents;
 
     TTextArena FTexts;

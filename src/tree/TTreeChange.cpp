@@ -1,0 +1,44 @@
+#include "tree/TTreeChange.h"
+
+#include "tree/TNodeStore.h"
+
+namespace {
+
+// Above this many nodes a change is told to views as one reset instead of node by node.
+constexpr std::size_t kBulk = 64;
+
+} // namespace
+
+TTreeChange::TTreeChange(TNodeStore& store) : FStore(store), FClearCount(store.ClearCount()) {}
+
+TTreeChange::~TTreeChange() = default;
+
+bool TTreeChange::Live() const {
+    return FStore.ClearCount() == FClearCount;
+}
+
+void TTreeChange::Undo() {
+    if (!FDone || !Live()) {
+        return;
+    }
+    if (Size() > kBulk) {
+        TNodeStore::TUpdateGuard update(FStore);
+        DoUndo(FStore);
+    } else {
+        DoUndo(FStore);
+    }
+    FDone = false;
+}
+
+void TTreeChange::Redo() {
+    if (FDone || !Live()) {
+        return;
+    }
+    if (Size() > kBulk) {
+        TNodeStore::TUpdateGuard update(FStore);
+        DoRedo(FStore);
+    } else {
+        DoRedo(FStore);
+    }
+    FDone = true;
+}
