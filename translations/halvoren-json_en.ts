@@ -178,6 +178,18 @@
             <translation>Edit Node</translation>
         </message>
         <message>
+            <source>Undo</source>
+            <translation>Undo</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Redo</translation>
+        </message>
+        <message>
+            <source>The document has been changed. Save the changes?</source>
+            <translation>The document has been changed. Save the changes?</translation>
+        </message>
+        <message>
             <source>Delete Node</source>
             <translation>Delete Node</translation>
         </message>

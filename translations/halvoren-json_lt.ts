@@ -178,6 +178,18 @@
             <translation>Redaguoti mazgą</translation>
         </message>
         <message>
+            <source>Undo</source>
+            <translation>Atšaukti veiksmą</translation>
+        </message>
+        <message>
+            <source>Redo</source>
+            <translation>Pakartoti veiksmą</translation>
+        </message>
+        <message>
+            <source>The document has been changed. Save the changes?</source>
+            <translation>Dokumentas pakeistas. Išsaugoti pakeitimus?</translation>
+        </message>
+        <message>
             <source>Delete Node</source>
             <translation>Šalinti mazgą</translation>
         </message>

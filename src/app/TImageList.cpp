@@ -32,6 +32,8 @@ const QHash<int, TPicture>& Pictures() {
         {TImageList::imgNull, {"null", nullptr}},
         {TImageList::imgString, {"string", nullptr}},
         {TImageList::imgNumber, {"number", nullptr}},
+        {TImageList::imgUndo, {"undo", "edit-undo"}},
+        {TImageList::imgRedo, {"redo", "edit-redo"}},
     };
     return pictures;
 }

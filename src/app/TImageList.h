@@ -29,6 +29,9 @@ public:
         imgNull = 69,
         imgString = 70,
         imgNumber = 71,
+        // Pictures of this program's own commands, after the 72 of the list.
+        imgUndo = 72,
+        imgRedo = 73,
     };
 
     // The picture at `index`, or a null icon.

@@ -1,6 +1,13 @@
 #include "app/TJSONDocument.h"
 
+#include "app/TUndoStep.h"
+#include "tree/TDeleteChange.h"
+#include "tree/TInsertChange.h"
 #include "tree/TNodeStore.h"
+#include "tree/TOrderChange.h"
+#include "tree/TRecordChange.h"
+#include "tree/TTreeEditing.h"
+#include "tree/TTypeConversion.h"
 
 #include <QUndoStack>
 
@@ -43,8 +50,72 @@ void TJSONDocument::SetChildsParent(TNodeId node) {
     emit ChildsParentChanged(previous, node);
 }
 
-void TJSONDocument::Push(QUndoCommand* step) {
-    FUndoStack->push(step);
+void TJSONDocument::Push(std::unique_ptr<TTreeChange> change, const QString& text) {
+    if (change) {
+        FUndoStack->push(new TUndoStep(*this, std::move(change), text));
+    }
+}
+
+bool TJSONDocument::EditText(TNodeId node, int column, const QString& text) {
+    if (!TTreeEditing::vtJSONEditing(*FStore, node, column)) {
+        return false;
+    }
+    auto change = std::make_unique<TRecordChange>(*FStore, std::vector<TNodeId>{node});
+    if (!TTreeEditing::vtJSONNewText(*FStore, node, column, text.toStdString())) {
+        return false;
+    }
+    change->Finish();
+    Push(std::move(change), QStringLiteral("Edit Node"));
+    return true;
+}
+
+TNodeId TJSONDocument::AddParent() {
+    const TNodeId node = TTreeEditing::AddParent(*FStore);
+    Push(std::make_unique<TInsertChange>(*FStore, node), QStringLiteral("Add Parent"));
+    return node;
+}
+
+TNodeId TJSONDocument::AddChild() {
+    const TNodeId node = TTreeEditing::AddChild(*FStore);
+    Push(std::make_unique<TInsertChange>(*FStore, node), QStringLiteral("Add Child"));
+    return node;
+}
+
+void TJSONDocument::DeleteSelected() {
+    const std::vector<TNodeId> nodes = TTreeEditing::SelectedRoots(*FStore);
+    if (nodes.empty()) {
+        return;
+    }
+    // The grid shows the selected nodes, which are going.
+    emit NodesLeaving();
+    Push(std::make_unique<TDeleteChange>(*FStore, nodes), QStringLiteral("Delete Node"));
+}
+
+void TJSONDocument::ConvertSelected(int index) {
+    const std::vector<TNodeId> nodes = FStore->SelectedNodes();
+    if (nodes.empty() || TTypeConversion::GetJSONConvertType(index) == 0) {
+        return;
+    }
+    auto change = std::make_unique<TRecordChange>(*FStore, nodes);
+    {
+        TNodeStore::TUpdateGuard update(*FStore);
+        for (const TNodeId node : nodes) {
+            TTypeConversion::ConvertNodeDataType(*FStore, node, index);
+        }
+    }
+    change->Finish();
+    if (!change->Empty()) {
+        Push(std::move(change), QStringLiteral("Convert To"));
+    }
+}
+
+void TJSONDocument::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
+    auto change = std::make_unique<TOrderChange>(*FStore);
+    FStore->SortTree(compare);
+    change->Finish();
+    if (!change->Empty()) {
+        Push(std::move(change), QStringLiteral("Sort"));
+    }
 }
 
 bool TJSONDocument::IsModified() const {

@@ -7,11 +7,13 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QUndoCommand;
 class QUndoStack;
 class TNodeStore;
+class TTreeChange;
 
 // The open document: its node store, the file it came from, the node whose children were last
 // selected (FChildsParent), the field-map build of its names, whether it differs from what was
@@ -43,10 +45,24 @@ public:
     // The field map of the document's names (completion, the field list).
     TBuildListThread thBuildList;
 
+    // --- Changes, each one step of the history ---
+
+    // An accepted edit of a cell; false when it changed nothing (no step then).
+    bool EditText(TNodeId node, int column, const QString& text);
+    // Add Parent / Add Child; the new node.
+    TNodeId AddParent();
+    TNodeId AddChild();
+    // Delete Node: the selected nodes that have no selected ancestor, with their subtrees.
+    void DeleteSelected();
+    // Convert To: every selected node, in tree order, to the type of the menu index.
+    void ConvertSelected(int index);
+    // A sort of the whole tree; `compare` as TNodeStore::SortTree takes it.
+    void SortTree(const std::function<int(TNodeId, TNodeId)>& compare);
+
     // --- History ---
     QUndoStack& UndoStack() const { return *FUndoStack; }
-    // Runs the step and keeps it for Undo (the stack owns it).
-    void Push(QUndoCommand* step);
+    // Keeps a change already made as a step for Undo; an empty change is dropped.
+    void Push(std::unique_ptr<TTreeChange> change, const QString& text);
     // True when the document differs from what was last loaded or saved.
     bool IsModified() const;
     // The document now is what the file holds (after a save).

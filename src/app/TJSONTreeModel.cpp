@@ -4,6 +4,7 @@
 #include "app/TJSONDocument.h"
 #include "tree/TNodeStore.h"
 #include "tree/TTreeDisplay.h"
+#include "tree/TTreeEditing.h"
 
 #include <QColor>
 
@@ -226,8 +227,7 @@ Qt::ItemFlags TJSONTreeModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    // A name can always be edited; a value only where it is shown, on a node without children.
-    if (index.column() == kColumnName || !FStore.HasChildren(NodeOf(index))) {
+    if (TTreeEditing::vtJSONEditing(FStore, NodeOf(index), index.column())) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

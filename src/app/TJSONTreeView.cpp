@@ -1,5 +1,6 @@
 #include "app/TJSONTreeView.h"
 
+#include "app/TJSONDocument.h"
 #include "app/TJSONTreeDelegate.h"
 #include "app/TJSONTreeHeader.h"
 #include "app/TJSONTreeModel.h"
@@ -12,6 +13,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
@@ -69,6 +71,10 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     setSortingEnabled(false);
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    FEditTimer = new QTimer(this);
+    FEditTimer->setSingleShot(true);
+    FEditTimer->setInterval(kEditDelayMs);
+    connect(FEditTimer, &QTimer::timeout, this, &TJSONTreeView::DelayedEdit);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTreePosition(kColumnName); // the branches stay with the names when the columns swap
     setFocusPolicy(Qt::StrongFocus);
@@ -127,6 +133,7 @@ QModelIndex TJSONTreeView::IndexOf(TNodeId node, int column) const {
 }
 
 void TJSONTreeView::SetDocument(TJSONDocument* document) {
+    FDocument = document;
     FModel->SetDocument(document);
 }
 
@@ -182,6 +189,9 @@ void TJSONTreeView::SyncCurrent() {
 
 void TJSONTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeView::currentChanged(current, previous);
+    if (current != FDelayedEdit) {
+        FEditTimer->stop();
+    }
     if (FSyncing || FModel->Frozen() || FModel->Changing()) {
         return;
     }
@@ -357,10 +367,16 @@ void TJSONTreeView::vtJSONHeaderClick(int column, Qt::MouseButton button) {
     FSortAscending = !FSortAscending;
     const int direction = FSortAscending ? 1 : -1;
     TNodeStore& store = FStore;
-    store.SortTree([&store, column, direction](TNodeId a, TNodeId b) {
+    const auto compare = [&store, column, direction](TNodeId a, TNodeId b) {
         const int order = TTreeDisplay::vtJSONCompareNodes(store, a, b, column);
         return order < 0 ? -direction : order > 0 ? direction : 0;
-    });
+    };
+    // With a document the sort is a step of its history.
+    if (FDocument) {
+        FDocument->SortTree(compare);
+    } else {
+        store.SortTree(compare);
+    }
     FHeader->setSortIndicator(column, SortDirection());
 }
 
@@ -520,11 +536,34 @@ void TJSONTreeView::BlendSelectionColours() {
 }
 
 bool TJSONTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    // A click edits only the cell that was focused before it.
-    if (trigger == QAbstractItemView::SelectedClicked && index != FPressCurrent) {
-        return false;
+    if (trigger == QAbstractItemView::SelectedClicked) {
+        // A click edits only the cell that was focused before it, and only after the editing
+        // delay (Qt's own waits a whole double-click interval); a double click cancels it.
+        if (index != FPressCurrent || !(FModel->flags(index) & Qt::ItemIsEditable)) {
+            return false;
+        }
+        FDelayedEdit = index;
+        FEditTimer->start();
+        return true;
     }
     return QTreeView::edit(index, trigger, event);
+}
+
+bool TJSONTreeView::EditPending() const {
+    return FEditTimer->isActive();
+}
+
+void TJSONTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+    FEditTimer->stop();
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void TJSONTreeView::DelayedEdit() {
+    const QModelIndex index = FDelayedEdit;
+    FDelayedEdit = QPersistentModelIndex();
+    if (index.isValid() && index == currentIndex() && state() != EditingState) {
+        QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    }
 }
 
 bool TJSONTreeView::EditNode() {

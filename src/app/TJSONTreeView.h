@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QTimer;
 class TJSONDocument;
 class TJSONTreeDelegate;
 class TJSONTreeHeader;
@@ -36,6 +37,8 @@ class TJSONTreeView : public QTreeView {
 public:
     // Typed characters add to the search text until this long passes without typing.
     static constexpr qint64 kSearchTimeoutMs = 3000;
+    // A click on the focused cell opens its editor after this long.
+    static constexpr int kEditDelayMs = 250;
     // More expansions than this at once are laid out in one pass.
     static constexpr std::size_t kFewExpansions = 8;
 
@@ -71,6 +74,8 @@ public:
     void ScrollIntoView(TNodeId node, bool center);
     // Opens the editor on the focused cell when that cell may be edited; true when it opened.
     bool EditNode();
+    // True while a click on the focused cell waits out the editing delay.
+    bool EditPending() const;
 
     // The text typed so far for the incremental search.
     const QString& SearchText() const { return FSearch; }
@@ -101,6 +106,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
@@ -110,6 +116,7 @@ protected:
 
 private:
     void SyncCurrent();
+    void DelayedEdit();
     bool ParentOpen(TNodeId node) const;
     void ExpandInView(const std::vector<QModelIndex>& indexes, bool expand);
     void RestoreExpansion(TNodeId subtree);
@@ -144,4 +151,7 @@ private:
     bool FRestoring = false; // expansion is being restored in bulk
     TNodeId FTopNode = kNoNode;
     QPersistentModelIndex FPressCurrent;
+    QPersistentModelIndex FDelayedEdit;
+    QTimer* FEditTimer = nullptr;
+    TJSONDocument* FDocument = nullptr;
 };

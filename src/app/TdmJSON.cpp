@@ -26,16 +26,9 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QUndoStack>
 
 #include <malloc.h>
-
-namespace {
-
-// Deleting more nodes than this at once goes through one update bracket, so that the view
-// resets once instead of following every removal.
-constexpr std::size_t kBulkDelete = 64;
-
-} // namespace
 
 TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     : QObject(&form), thBuildList(document.thBuildList), FForm(form), FDocument(document),
@@ -65,6 +58,11 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     aEditNode = MakeAction("aEditNode", TImageList::imgEditNode, QKeySequence(Qt::Key_F2));
     aDelNode =
         MakeAction("aDelNode", TImageList::imgDelete, QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    aUndo = MakeAction("aUndo", TImageList::imgUndo, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    aRedo =
+        MakeAction("aRedo", TImageList::imgRedo, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    aRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     aExpandAll = MakeAction("aExpandAll", TImageList::imgExpandAll, QKeySequence());
     aCollapseAll = MakeAction("aCollapseAll", TImageList::imgCollapseAll, QKeySequence());
     aNustat = MakeAction("aNustat", TImageList::imgPreferences, QKeySequence());
@@ -87,6 +85,14 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     connect(aAddChild, &QAction::triggered, this, &TdmJSON::aAddChildExecute);
     connect(aEditNode, &QAction::triggered, this, &TdmJSON::aEditNodeExecute);
     connect(aDelNode, &QAction::triggered, this, &TdmJSON::aDelNodeExecute);
+    connect(aUndo, &QAction::triggered, this, &TdmJSON::aUndoExecute);
+    connect(aRedo, &QAction::triggered, this, &TdmJSON::aRedoExecute);
+    // Nothing to undo or redo: the command is off.
+    QUndoStack& history = FDocument.UndoStack();
+    aUndo->setEnabled(history.canUndo());
+    aRedo->setEnabled(history.canRedo());
+    connect(&history, &QUndoStack::canUndoChanged, aUndo, &QAction::setEnabled);
+    connect(&history, &QUndoStack::canRedoChanged, aRedo, &QAction::setEnabled);
     connect(aExpandAll, &QAction::triggered, this, &TdmJSON::aExpandAllExecute);
     connect(aCollapseAll, &QAction::triggered, this, &TdmJSON::aCollapseAllExecute);
     connect(aSelChilds, &QAction::triggered, this, &TdmJSON::aSelChildsExecute);
@@ -136,9 +142,10 @@ QAction* TdmJSON::MakeAction(const char* name, int image, const QKeySequence& sh
 }
 
 QList<QAction*> TdmJSON::Actions() const {
-    return {aNew,       aOpen,        aSave,     aPasteJSON, aPrintParams, aPrint,       aExit,
-            aAddParent, aAddChild,    aEditNode, aDelNode,   aExpandAll,   aCollapseAll, aNustat,
-            aSelChilds, aUnSelChilds, aBack,     aFocusSel,  aHideEmpty,   aShowEmpty};
+    return {aNew,         aOpen,      aSave,      aPasteJSON,   aPrintParams, aPrint,
+            aExit,        aAddParent, aAddChild,  aEditNode,    aDelNode,     aExpandAll,
+            aCollapseAll, aNustat,    aSelChilds, aUnSelChilds, aBack,        aFocusSel,
+            aHideEmpty,   aShowEmpty, aUndo,      aRedo};
 }
 
 QList<QAction*> TdmJSON::RuleActions() const {
@@ -175,6 +182,8 @@ void TdmJSON::retranslate() {
         {aAddChild, tr("Add Child")},
         {aEditNode, tr("Edit Node")},
         {aDelNode, tr("Delete Node")},
+        {aUndo, tr("Undo")},
+        {aRedo, tr("Redo")},
         {aExpandAll, tr("Expand All")},
         {aCollapseAll, tr("Collapse All")},
         {aNustat, tr("Preferences")},
@@ -270,20 +279,19 @@ void TdmJSON::DoTreeBuild(const QString& fileName) {
     FDocument.EndReplace(fileName, true);
 }
 
-void TdmJSON::DoSaveFile(const QString& fileName) {
+bool TdmJSON::DoSaveFile(const QString& fileName) {
     if (!fileName.isEmpty()) {
-        DoTreeSave(fileName, false);
-        return;
+        return DoTreeSave(fileName, false);
     }
     if (RunDialog(*dlgSave1) != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty()) {
-        return;
+        return false;
     }
     FSaveFilterChosen = true;
     const int entry = int(dlgSave1->nameFilters().indexOf(dlgSave1->selectedNameFilter())) + 1;
-    DoTreeSave(dlgSave1->selectedFiles().first(), entry == 2);
+    return DoTreeSave(dlgSave1->selectedFiles().first(), entry == 2);
 }
 
-void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
+bool TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
     TAppLoaderHost host(FForm);
     try {
         TJSONSaver saver(fileName.toStdString(), &host);
@@ -293,16 +301,40 @@ void TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
     } catch (const std::exception& error) {
         // The old file is still in place; say why the new one is not.
         ShowError(QString::fromUtf8(error.what()), &error);
+        return false;
     }
+    FDocument.MarkSaved();
+    FDocument.SetFileName(fileName);
+    return true;
+}
+
+bool TdmJSON::MayDiscardDocument() {
+    if (!FDocument.IsModified()) {
+        return true;
+    }
+    const int answer = TMessageSink::Current().CustomMsg(
+        tr("The document has been changed. Save the changes?").toStdString(),
+        TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel},
+        mrYes);
+    if (answer == mrNo) {
+        return true;
+    }
+    return answer == mrYes && DoSaveFile(QString()) && !FDocument.IsModified();
 }
 
 void TdmJSON::aNewExecute() {
+    if (!MayDiscardDocument()) {
+        return;
+    }
     FDocument.BeginReplace();
     FDocument.Store().Clear();
     FDocument.EndReplace(QString(), false);
 }
 
 void TdmJSON::aOpenExecute() {
+    if (!MayDiscardDocument()) {
+        return;
+    }
     DoOpenFile(QString());
 }
 
@@ -311,6 +343,9 @@ void TdmJSON::aSaveExecute() {
 }
 
 void TdmJSON::aPasteJSONExecute() {
+    if (!MayDiscardDocument()) {
+        return;
+    }
     DoTreeBuild(QString());
 }
 
@@ -337,23 +372,11 @@ void TdmJSON::aExitExecute() {
 }
 
 void TdmJSON::aAddParentExecute() {
-    TNodeStore& store = FDocument.Store();
-    const TNodeId focused = store.FocusedNode();
-    const TNodeId node =
-        focused != kNoNode ? store.InsertAfter(focused) : store.AppendChild(TNodeStore::kRoot);
-    store.SetNodeType(node, store.HasChildren(node) ? 6 : 5);
-    // A node the user adds counts as shown, so that Unhide Empty Nodes, a cleared filter or
-    // the field list do not hide it for a flag nobody set.
-    store.SetShown(node, 1);
-    FDocument.NotifyChanged();
+    FDocument.AddParent();
 }
 
 void TdmJSON::aAddChildExecute() {
-    TNodeStore& store = FDocument.Store();
-    const TNodeId node = store.AppendChild(store.FocusedNode());
-    store.SetNodeType(node, store.HasChildren(node) ? 6 : 2);
-    store.SetShown(node, 1);
-    FDocument.NotifyChanged();
+    FDocument.AddChild();
 }
 
 void TdmJSON::aEditNodeExecute() {
@@ -367,24 +390,15 @@ void TdmJSON::aEditNodeExecute() {
 }
 
 void TdmJSON::aDelNodeExecute() {
-    TNodeStore& store = FDocument.Store();
-    const std::vector<TNodeId> nodes = store.SelectedNodes();
-    if (nodes.empty()) {
-        return;
-    }
-    // The grid shows the selected nodes, which are going.
-    emit FDocument.NodesLeaving();
-    if (nodes.size() > kBulkDelete) {
-        TNodeStore::TUpdateGuard update(store);
-        for (TNodeId node : nodes) {
-            store.DeleteNode(node);
-        }
-    } else {
-        for (TNodeId node : nodes) {
-            store.DeleteNode(node);
-        }
-    }
-    FDocument.NotifyChanged();
+    FDocument.DeleteSelected();
+}
+
+void TdmJSON::aUndoExecute() {
+    FDocument.UndoStack().undo();
+}
+
+void TdmJSON::aRedoExecute() {
+    FDocument.UndoStack().redo();
 }
 
 void TdmJSON::aExpandAllExecute() {

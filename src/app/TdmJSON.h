@@ -43,6 +43,8 @@ public:
     QAction* aAddChild;
     QAction* aEditNode;
     QAction* aDelNode;
+    QAction* aUndo;
+    QAction* aRedo;
     // --- Commands ("Struktūra") ---
     QAction* aExpandAll;
     QAction* aCollapseAll;
@@ -72,8 +74,15 @@ public:
     void DoTreeBuild(const QString& fileName);
     // Saves the tree; an empty name asks with the Save dialog, whose chosen filter decides the
     // encoding (1 ANSI, 2 UTF-8). A given name is saved as ANSI.
-    void DoSaveFile(const QString& fileName);
-    void DoTreeSave(const QString& fileName, bool utf8);
+    // Both give true when the file was written; the document then counts as saved.
+    bool DoSaveFile(const QString& fileName);
+    bool DoTreeSave(const QString& fileName, bool utf8);
+
+    // Asks before the document is closed or replaced (closing the window, New, Open, Paste, a
+    // recent file): true when it is unchanged, or the user chose Save and it was saved, or
+    // chose Don't Save. Cancel, or a save that failed or was cancelled, gives false, and
+    // everything stays as it is.
+    bool MayDiscardDocument();
 
     // The document's field-map build thread; started after every successful build.
     TBuildListThread& thBuildList;
@@ -129,6 +138,8 @@ public slots:
     void aAddChildExecute();
     void aEditNodeExecute();
     void aDelNodeExecute();
+    void aUndoExecute();
+    void aRedoExecute();
     void aExpandAllExecute();
     void aCollapseAllExecute();
     void aSelChildsExecute();

@@ -20,6 +20,7 @@
 #include "filter/TTreeFilter.h"
 #include "prefs/TBandLayout.h"
 #include "tree/TNodeStore.h"
+#include "tree/TTypeConversion.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -146,6 +147,9 @@ void TfrmJSON::BuildControls() {
             [this] { TTreeFilter::ClearFilter(Store(), this); });
     tbFilter->addWidget(lblFilter);
     tbFilter->addWidget(cedFilter);
+    // The filter band has a row of its own: beside the full tool bar the box would not fit the
+    // window and went into the bar's overflow.
+    addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, tbFilter);
     FBandOrder = {tbMain, tbFilter};
 
@@ -190,6 +194,10 @@ void TfrmJSON::BuildControls() {
         UpdateTotals();
         UpdateVisibleCount();
     });
+    connect(vtJSON, &TJSONTreeView::vtJSONNewText, this,
+            [this](TNodeId node, int column, const QString& text) {
+                FDocument->EditText(node, column, text);
+            });
     connect(vtJSON, &TJSONTreeView::vtJSONExpanded, this, [this] { UpdateVisibleCount(); });
     connect(vtJSON, &TJSONTreeView::vtJSONCollapsed, this, [this] { UpdateVisibleCount(); });
 
@@ -212,6 +220,8 @@ void TfrmJSON::BuildMenus() {
     miFile->addAction(dm.aExit);
 
     miEdit = mm1->addMenu(QString());
+    miEdit->addActions({dm.aUndo, dm.aRedo});
+    miEdit->addSeparator();
     miEdit->addActions({dm.aAddParent, dm.aAddChild});
     miEdit->addSeparator();
     miEdit->addAction(dm.aEditNode);
@@ -228,6 +238,8 @@ void TfrmJSON::BuildMenus() {
     tbMain->addActions({dm.aNew, dm.aOpen, dm.aSave, dm.aPasteJSON});
     tbMain->addSeparator();
     tbMain->addAction(dm.aPrint);
+    tbMain->addSeparator();
+    tbMain->addActions({dm.aUndo, dm.aRedo});
     tbMain->addSeparator();
     tbMain->addAction(dm.aAddParent);
     tbMain->addSeparator();
@@ -256,9 +268,8 @@ void TfrmJSON::BuildMenus() {
     pmTree->addSeparator();
     ConvertTo1 = pmTree->addMenu(QString());
     ConvertTo1->setObjectName(QStringLiteral("ConvertTo1"));
-    // The conversions are filled in when the menu opens; until that step exists the item
-    // stays disabled rather than open an empty list.
-    ConvertTo1->menuAction()->setEnabled(false);
+    // The conversions offered depend on the focused node: filled in each time the menu opens.
+    connect(pmTree, &QMenu::aboutToShow, this, &TfrmJSON::ConvertTo1Click);
 
     kgrdNode->SetCommands(dm.aBack, dm.aFocusSel);
     connect(dm.aBack, &QAction::triggered, kgrdNode, &TDetailsGridView::DoBackDetails);
@@ -320,6 +331,11 @@ void TfrmJSON::RestoreLanguage() {
 void TfrmJSON::closeEvent(QCloseEvent* event) {
     // While the preferences wait for the field map, the window stays.
     if (FDataModule && FDataModule->WaitingForFieldList()) {
+        event->ignore();
+        return;
+    }
+    // A changed document is not closed without asking.
+    if (FDataModule && !FDataModule->MayDiscardDocument()) {
         event->ignore();
         return;
     }
@@ -505,6 +521,9 @@ bool TfrmJSON::FormShortCut(QKeyEvent* key) {
         return false;
     }
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier) && key->key() == Qt::Key_Z) {
+        return true; // the box's own redo, not the document's
+    }
     if (modifiers != Qt::ControlModifier) {
         return false;
     }
@@ -513,6 +532,7 @@ bool TfrmJSON::FormShortCut(QKeyEvent* key) {
     case Qt::Key_V:
     case Qt::Key_X:
     case Qt::Key_Z:
+    case Qt::Key_Y: // the box's own redo, not the document's
         return true;
     // Typing in the box must not reach the tree: Ctrl+Space is the filter box's completion key
     // (Focus Selection would swallow it whenever a tree is loaded) and Ctrl+Delete is a line
@@ -569,6 +589,35 @@ void TfrmJSON::changeEvent(QEvent* event) {
         }
     }
     QMainWindow::changeEvent(event);
+}
+
+void TfrmJSON::ConvertTo1Click() {
+    const TNodeStore& store = Store();
+    const TNodeId focused = store.FocusedNode();
+    if (focused == kNoNode) {
+        return; // the submenu keeps the items it had
+    }
+    ConvertTo1->clear();
+    for (const int index : TTypeConversion::MenuIndexes(store.HasChildren(focused))) {
+        AddNewMenus(index);
+    }
+}
+
+QAction* TfrmJSON::AddNewMenus(int index) {
+    const std::string_view caption = TTypeConversion::JSONTypeCaptions[index];
+    QAction* item = ConvertTo1->addAction(
+        QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    item->setData(index);
+    const int image = TTypeConversion::GetImageIndexByNodeType(index);
+    if (image >= 0) {
+        item->setIcon(TImageList::OwnIcon(image));
+    }
+    connect(item, &QAction::triggered, this, [this, item] { OnConvertTypeClick(item); });
+    return item;
+}
+
+void TfrmJSON::OnConvertTypeClick(QAction* item) {
+    FDocument->ConvertSelected(item->data().toInt());
 }
 
 void TfrmJSON::ScheduleActionUpdate() {

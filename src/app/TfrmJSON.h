@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QAction;
 class QCloseEvent;
 class QShowEvent;
 class QKeyEvent;
@@ -109,11 +110,19 @@ public:
     // Puts every text of the window into the current language.
     void retranslate();
 
+    // Convert To: the submenu is refilled from the focused node each time the tree's context
+    // menu opens (kept as it was when no node is focused); an item converts every selected
+    // node to its type.
+    void ConvertTo1Click();
+    QAction* AddNewMenus(int index);
+    void OnConvertTypeClick(QAction* item);
+
     // Runs the enabling rule at the next turn of the event loop (coalesced).
     void ScheduleActionUpdate();
 
 protected:
     void changeEvent(QEvent* event) override;
+    // A changed document is not closed without asking.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

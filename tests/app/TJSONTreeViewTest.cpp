@@ -6,6 +6,7 @@
 #include "tree/TTreeDisplay.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -434,6 +435,51 @@ private slots:
         QCOMPARE(accepted.last().at(0).value<TNodeId>(), doc.a);
         QCOMPARE(accepted.last().at(1).toInt(), 0);
         QCOMPARE(accepted.last().at(2).toString(), QStringLiteral("renamed"));
+    }
+
+    // A click on the focused cell opens its editor after the editing delay, not Qt's
+    // double-click interval; a click on another cell, or a double click, opens none.
+    void aClickOnTheFocusedCellEditsAfterTheDelay() {
+        QApplication::setDoubleClickInterval(2000);
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const auto editor = [&] {
+            for (QLineEdit* line : view.viewport()->findChildren<QLineEdit*>()) {
+                if (line->isVisible()) {
+                    return line;
+                }
+            }
+            return static_cast<QLineEdit*>(nullptr);
+        };
+        const auto centre = [&](TNodeId node, int column) {
+            return view.visualRect(view.IndexOf(node, column)).center();
+        };
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre(doc.b, 1));
+        QCOMPARE(doc.s.FocusedNode(), doc.b);
+        QVERIFY(!view.EditPending()); // it was not the focused cell before
+        QVERIFY(!editor());
+
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre(doc.b, 1));
+        QVERIFY(!editor()); // not at once
+        QVERIFY(view.EditPending());
+        QTRY_VERIFY_WITH_TIMEOUT(editor(), 1500);
+        QVERIFY2(clock.elapsed() >= TJSONTreeView::kEditDelayMs - 10,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(clock.elapsed() < QApplication::doubleClickInterval());
+        QCOMPARE(editor()->text(), QStringLiteral("10"));
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor());
+
+        // A double click on the focused cell expands or collapses, and edits nothing.
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, centre(doc.b, 1));
+        QVERIFY(!view.EditPending());
+        QVERIFY(!editor());
+        QApplication::setDoubleClickInterval(400);
     }
 
     // The Name cell is drawn through the markup: a leaf's level colour fills it, and the

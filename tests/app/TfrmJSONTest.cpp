@@ -6,12 +6,15 @@
 #include "app/TFilterBox.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
+#include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "app/TTranslationService.h"
 #include "app/TdmJSON.h"
 #include "app/UserDataDir.h"
 #include "messages/TMessageSink.h"
+#include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
+#include "tree/TTreeDisplay.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QUndoStack>
 
 #include <memory>
 #include <string>
@@ -39,12 +43,16 @@ namespace {
 // Records the boxes the program shows instead of showing them.
 class TRecordingSink : public TMessageSink {
 public:
-    int CustomMsg(std::string_view msg, TMsgDlgType, TMsgDlgButtons, int) override {
+    int CustomMsg(std::string_view msg, TMsgDlgType kind, TMsgDlgButtons, int) override {
         Messages.emplace_back(msg);
-        return mrCancel;
+        return kind == TMsgDlgType::mtConfirmation ? Answer : mrCancel;
     }
     std::vector<std::string> Messages;
+    // What a question is answered with.
+    int Answer = mrNo;
 };
+
+const char* const kSaveQuestion = "The document has been changed. Save the changes?";
 
 QStringList Captions(const QList<QAction*>& actions) {
     QStringList captions;
@@ -94,6 +102,7 @@ private slots:
 
     void init() {
         FSink.Messages.clear();
+        FSink.Answer = mrNo;
         TTranslationService::SelectLanguage(QStringLiteral("en"));
     }
 
@@ -236,8 +245,11 @@ private slots:
         for (QAction* action : ruled) {
             QVERIFY2(!action->isEnabled(), qPrintable(action->objectName()));
         }
+        // Undo and Redo follow the history, which is empty.
+        QVERIFY(!dm.aUndo->isEnabled());
+        QVERIFY(!dm.aRedo->isEnabled());
         for (QAction* action : dm.Actions()) {
-            if (!ruled.contains(action)) {
+            if (!ruled.contains(action) && action != dm.aUndo && action != dm.aRedo) {
                 QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
             }
         }
@@ -247,9 +259,12 @@ private slots:
         for (QAction* action : ruled) {
             QVERIFY2(action->isEnabled(), qPrintable(action->objectName()));
         }
-        dm.aNew->trigger();
+        QVERIFY(dm.aUndo->isEnabled());
+        dm.aNew->trigger(); // asked first, answered Don't Save
+        QCOMPARE(FSink.Messages, (std::vector<std::string>{kSaveQuestion}));
         QTRY_VERIFY(!dm.aSave->isEnabled());
         QVERIFY(!dm.aFocusSel->isEnabled());
+        QVERIFY(!dm.aUndo->isEnabled()); // a new document starts a new history
     }
 
     void commandsHaveTheirTextsPicturesAndShortcuts() {
@@ -283,6 +298,8 @@ private slots:
             {dm.aHideEmpty, "Hide Empty Nodes", false, QKeySequence(Qt::CTRL | Qt::Key_H)},
             {dm.aShowEmpty, "Unhide Empty Nodes", false,
              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H)},
+            {dm.aUndo, "Undo", true, QKeySequence(Qt::CTRL | Qt::Key_Z)},
+            {dm.aRedo, "Redo", true, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
         };
         QCOMPARE(int(std::size(rows)), int(dm.Actions().size()));
         for (const TRow& row : rows) {
@@ -292,6 +309,9 @@ private slots:
             QVERIFY2(!row.action->icon().pixmap(16, 16).isNull() == row.picture, name);
             QCOMPARE(row.action->shortcut(), row.shortcut);
         }
+        QCOMPARE(dm.aRedo->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                      QKeySequence(Qt::CTRL | Qt::Key_Y)}));
     }
 
     void typeIconsArePainted() {
@@ -317,14 +337,18 @@ private slots:
                  (QStringList{"New", "Open...", "Save...", "Paste", "-", "History", "-",
                               "Printer Settings", "Print...", "-", "Close"}));
         QCOMPARE(Captions(window->miEdit->actions()),
-                 (QStringList{"Add Parent", "Add Child", "-", "Edit Node", "-", "Delete Node"}));
+                 (QStringList{"Undo", "Redo", "-", "Add Parent", "Add Child", "-", "Edit Node", "-",
+                              "Delete Node"}));
         QCOMPARE(Captions(window->miTreeview->actions()),
                  (QStringList{"Expand All", "Collapse All", "-", "Preferences", "-",
                               "Hide Empty Nodes", "Unhide Empty Nodes"}));
-        QCOMPARE(Captions(window->tbMain->actions()),
-                 (QStringList{"New", "Open...", "Save...", "Paste", "-", "Print...", "-",
-                              "Add Parent", "-", "Add Child", "-", "Edit Node", "-", "Delete Node",
-                              "-", "Expand All", "Collapse All", "-", "Preferences"}));
+        QCOMPARE(
+            Captions(window->tbMain->actions()),
+            (QStringList{"New",        "Open...",     "Save...",   "Paste",      "-",
+                         "Print...",   "-",           "Undo",      "Redo",       "-",
+                         "Add Parent", "-",           "Add Child", "-",          "Edit Node",
+                         "-",          "Delete Node", "-",         "Expand All", "Collapse All",
+                         "-",          "Preferences"}));
         QCOMPARE(Captions(window->pmTree->actions()),
                  (QStringList{"Select Childs", "Unselect Childs", "-", "Expand All", "Collapse All",
                               "-", "Edit", "-", "Convert To..."}));
@@ -394,6 +418,163 @@ private slots:
         window->dm()->aDelNode->trigger();
         QCOMPARE(store.Count(), 100u);
         QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 100"));
+    }
+
+    // Every change is one step: undoing all of them gives back the bytes Save wrote before,
+    // redoing all of them the bytes after, and the totals follow each step.
+    void everyChangeIsUndoneAndRedoneExactly() {
+        auto window = MakeWindow({Data("doc.json")});
+        Settle();
+        TdmJSON& dm = *window->dm();
+        TNodeStore& store = window->Store();
+        const std::string original = TJSONSaver::ToText(store, true);
+        const QString originalTotal = window->sbPanels[0]->text();
+        QVERIFY(!window->Document().IsModified());
+
+        const TNodeId first = store.First();
+        store.SetFocus(first, kColumnName);
+        emit window->vtJSON->vtJSONNewText(first, kColumnName, QStringLiteral("\"renamed\" x"));
+        QCOMPARE(store.Name(first), "renamed");
+        QVERIFY(window->Document().IsModified());
+        dm.aAddParent->trigger();
+        dm.aAddChild->trigger();
+        store.SetSelected(first, true);
+        window->ConvertTo1Click();
+        window->ConvertTo1->actions().constLast()->trigger();
+        window->vtJSON->vtJSONHeaderClick(kColumnName, Qt::LeftButton);
+        store.SelectAllOnView();
+        dm.aDelNode->trigger();
+        QCOMPARE(store.Count(), 0u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 0"));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 0"));
+        const std::string final = TJSONSaver::ToText(store, true);
+        QCOMPARE(window->Document().UndoStack().count(), 6);
+
+        while (dm.aUndo->isEnabled()) {
+            dm.aUndo->trigger();
+        }
+        QCOMPARE(TJSONSaver::ToText(store, true), original);
+        QCOMPARE(window->sbPanels[0]->text(), originalTotal);
+        QCOMPARE(window->sbPanels[1]->text(),
+                 TFormat::Format(QStringLiteral("Total Visible: %D"), store.CountOnView()));
+        QVERIFY(!window->Document().IsModified()); // back where it was loaded
+        while (dm.aRedo->isEnabled()) {
+            dm.aRedo->trigger();
+        }
+        QCOMPARE(TJSONSaver::ToText(store, true), final);
+        QVERIFY(FSink.Messages.empty());
+    }
+
+    void convertToOffersTheTypesOfTheFocusedNode() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        const TNodeId d = store.LastChild(a);
+        store.SetFocus(d, kColumnName);
+        window->ConvertTo1Click();
+        QCOMPARE(Captions(window->ConvertTo1->actions()),
+                 (QStringList{"Null", "Boolean", "Number", "String"}));
+        for (QAction* item : window->ConvertTo1->actions()) {
+            QVERIFY2(!item->icon().isNull(), qPrintable(item->text()));
+        }
+        store.SetFocus(b, kColumnName);
+        window->ConvertTo1Click();
+        QCOMPARE(Captions(window->ConvertTo1->actions()), (QStringList{"Array", "Object"}));
+        QVERIFY(window->ConvertTo1->actions().constFirst()->icon().isNull());
+        // Without a focused node the submenu keeps what it had.
+        store.SetFocusedNode(kNoNode);
+        window->ConvertTo1Click();
+        QCOMPARE(Captions(window->ConvertTo1->actions()), (QStringList{"Array", "Object"}));
+        QCOMPARE(window->pmTree->actions().constLast()->menu(), window->ConvertTo1);
+
+        // A leaf focused and its container sibling selected too: both become strings, as one
+        // step; the container keeps its children.
+        store.SetFocus(d, kColumnName);
+        store.SetSelected(b, true);
+        store.SetSelected(d, true);
+        window->ConvertTo1Click();
+        window->ConvertTo1->actions()[3]->trigger();
+        QCOMPARE(store.NodeType(b), std::uint8_t(TTreeDisplay::jsString));
+        QCOMPARE(store.NodeType(d), std::uint8_t(TTreeDisplay::jsString));
+        QCOMPARE(store.ChildCount(b), 1u);
+        QCOMPARE(window->Document().UndoStack().count(), 1);
+        window->dm()->aUndo->trigger();
+        QCOMPARE(store.NodeType(b), std::uint8_t(TTreeDisplay::jsObject));
+        QCOMPARE(store.NodeType(d), std::uint8_t(TTreeDisplay::jsNumber));
+    }
+
+    // Delete Node after selecting all of the tree: no failure, exactly the top nodes go, and
+    // every total is right.
+    void deleteWithASelectionAcrossParents() {
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        store.ExpandAll();
+        store.SelectAllOnView();
+        Settle();
+        window->dm()->aDelNode->trigger();
+        Settle();
+        QVERIFY(FSink.Messages.empty());
+        QCOMPARE(store.Count(), 0u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 0"));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 0"));
+        QTRY_COMPARE(window->sbPanels[2]->text(), QStringLiteral("Selected: 0"));
+        window->dm()->aUndo->trigger();
+        QCOMPARE(store.Count(), 5u);
+        QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 5"));
+        QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 5"));
+    }
+
+    void unsavedChangesAreAskedAbout_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("replaced");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("cancel") << int(mrCancel) << false << false;
+        QTest::newRow("don't save") << int(mrNo) << true << false;
+        QTest::newRow("save") << int(mrYes) << true << true;
+    }
+
+    void unsavedChangesAreAskedAbout() {
+        QFETCH(int, answer);
+        QFETCH(bool, replaced);
+        QFETCH(bool, saved);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("saved.json"));
+        auto window = MakeWindow({Data("doc.json")});
+        window->dm()->SetDialogRunner([&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(target);
+            return int(QDialog::Accepted);
+        });
+        TNodeStore& store = window->Store();
+        const std::uint32_t count = store.Count();
+        window->dm()->aAddChild->trigger();
+        FSink.Answer = answer;
+        for (QAction* command : {window->dm()->aNew, window->dm()->aPasteJSON}) {
+            FSink.Messages.clear();
+            QApplication::clipboard()->setText(QStringLiteral("{\"p\": 1}"));
+            command->trigger();
+            QCOMPARE(FSink.Messages, (std::vector<std::string>{kSaveQuestion}));
+            QCOMPARE(store.Count() != count + 1, replaced);
+            QCOMPARE(QFileInfo::exists(target), saved);
+            if (replaced) {
+                window->dm()->aAddChild->trigger();
+            }
+        }
+        // Closing the window asks too; Cancel keeps it open.
+        window->show();
+        FSink.Messages.clear();
+        QCOMPARE(window->close(), answer != mrCancel);
+        QCOMPARE(FSink.Messages.size(), std::size_t(1));
+        // Undoing back to the loaded or saved state counts as unchanged: no question.
+        QUndoStack& history = window->Document().UndoStack();
+        if (history.canUndo() && answer == mrCancel) {
+            history.undo();
+            FSink.Messages.clear();
+            QVERIFY(window->close());
+            QVERIFY(FSink.Messages.empty());
+        }
     }
 
     void newEmptiesTheTreeAndKeepsTheCaption() {
