@@ -2,8 +2,11 @@
 
 #include "app/TfrmJSON.h"
 
+#include "app/TRecentMenu.h"
+
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -46,11 +49,16 @@ void TAppLoaderHost::SetStatusText(int panel, std::string_view text) {
 }
 
 bool TAppLoaderHost::HasRecentList() {
-    // The recent-files list is not part of this program yet; adding a file then does nothing,
-    // as it does when the data folder cannot be made.
-    return false;
+    // Without the data folder there is no list, and adding a file does nothing.
+    return FForm.FRecentMenu != nullptr;
 }
 
 void TAppLoaderHost::AddToRecent(const std::string& fileName) {
-    (void)fileName;
+    if (!FForm.FRecentMenu) {
+        return;
+    }
+    // A relative path (from the command line) is listed as the file it named, so that the
+    // entry still opens it from another working folder.
+    const QString path = QString::fromStdString(fileName);
+    FForm.FRecentMenu->AddFilename(QFileInfo(path).absoluteFilePath());
 }

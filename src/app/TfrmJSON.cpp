@@ -12,6 +12,7 @@
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
 #include "app/TQtMainThreadPump.h"
+#include "app/TRecentMenu.h"
 #include "app/TTranslationService.h"
 #include "app/TXMLAppStorage.h"
 #include "app/TdmJSON.h"
@@ -285,8 +286,18 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
     UserDataDir = BuildUserDataDir(GetUserDataDirPath(), programPath);
     // Without the folder there is no recent-files list; start-up goes on without a message.
     FDataFolderReady = QDir().mkpath(UserDataDir);
-    // RECENT FILES: the recent-files list over "RecentItems.ini" is created here, once the
-    // folder exists and before the data module.
+    if (FDataFolderReady) {
+        // A click on a recent file opens it as the Open dialog's choice would, after asking
+        // about unsaved changes.
+        FRecentMenu = new TRecentMenu(
+            UserDataDir + QStringLiteral("/RecentItems.ini"), nullptr,
+            [this](const QString& path) {
+                if (FDataModule && FDataModule->MayDiscardDocument()) {
+                    FDataModule->DoOpenFile(path);
+                }
+            },
+            this);
+    }
 
     // Creating the data module loads "Settings.xml".
     FDataModule = std::make_unique<TdmJSON>(*this, *FDocument);
@@ -313,10 +324,20 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
         FDataModule->XMLAppSaver1->ReadBoolean(kNumbersKey, TdmJSON::kNumbersAsWrittenDefault));
 
     BuildMenus();
+    if (FRecentMenu) {
+        FRecentMenu->SetMenu(miRecent);
+    }
     retranslate();
     FDataModule->aExpandAllUpdate();
 
     CheckCmdParams();
+}
+
+void TfrmJSON::WriteRecentFiles() {
+    // A list that cannot be written is logged there; the program ends normally.
+    if (FRecentMenu) {
+        FRecentMenu->WriteFile();
+    }
 }
 
 void TfrmJSON::RestoreLanguage() {
@@ -449,7 +470,7 @@ void TfrmJSON::FormDestroy() {
         fsSaver->SaveIfNotSaved();
     }
     SaveCoolbar();
-    // RECENT FILES: the recent-files list is freed here, which writes "RecentItems.ini".
+    WriteRecentFiles();
     qApp->removeEventFilter(this);
     Store().RemoveObserver(this);
     FDataModule.reset();

@@ -23,6 +23,7 @@ class TCoolBand;
 class TFormStorage;
 class TJSONDocument;
 class TJSONTreeView;
+class TRecentMenu;
 class TdmJSON;
 class TDetailsGridView;
 class TNodeStore;
@@ -83,6 +84,12 @@ public:
     // (drawn red); kNoNode when none.
     TNodeId ChildsParent() const;
     void SetChildsParent(TNodeId node);
+
+    // The recent files ("RecentItems.ini" in the data folder) behind the History menu; null
+    // when the data folder could not be made.
+    TRecentMenu* FRecentMenu = nullptr;
+    // Writes the recent-files list's file; the shutdown calls it in its place.
+    void WriteRecentFiles();
 
     // True when the data folder exists (the recent-files list can then live there).
     bool DataFolderReady() const { return FDataFolderReady; }

@@ -577,6 +577,48 @@ private slots:
         }
     }
 
+    // Files shown from the command line, the Open dialog or the History menu join the list,
+    // as the absolute path they named; pasted text and files that do not parse never do. The
+    // list is in "RecentItems.ini" after the window is gone.
+    void recentFilesFollowWhatWasOpened() {
+        const QString list =
+            BuildUserDataDir(GetUserDataDirPath(), FProgram) + QStringLiteral("/RecentItems.ini");
+        QFile::remove(list);
+        const QString doc = QFileInfo(Data("doc.json")).absoluteFilePath();
+        const QString other = QFileInfo(Data("other.json")).absoluteFilePath();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(QFileInfo(doc).path());
+        {
+            auto window = MakeWindow({QStringLiteral("doc.json")}); // relative
+            QDir::setCurrent(previous);
+            QCOMPARE(Captions(window->miRecent->actions()), QStringList{"1. " + doc});
+            window->dm()->DoOpenFile(Data("array.json")); // not an object: refused
+            QApplication::clipboard()->setText(QStringLiteral("{\"p\": 1}"));
+            window->dm()->aPasteJSON->trigger();
+            window->dm()->DoOpenFile(other);
+            QCOMPARE(Captions(window->miRecent->actions()),
+                     (QStringList{"1. " + other, "2. " + doc}));
+            QCOMPARE(window->miRecent->actions()[1]->toolTip(), doc);
+
+            // A click on an item opens it, after asking about unsaved changes.
+            window->dm()->aAddChild->trigger();
+            FSink.Answer = mrCancel;
+            FSink.Messages.clear();
+            window->miRecent->actions()[1]->trigger();
+            QCOMPARE(FSink.Messages, (std::vector<std::string>{kSaveQuestion}));
+            QCOMPARE(window->Document().FileName(), other);
+            FSink.Answer = mrNo;
+            window->miRecent->actions()[1]->trigger();
+            QCOMPARE(window->Document().FileName(), doc);
+            // Reopening keeps the order.
+            QCOMPARE(Captions(window->miRecent->actions()),
+                     (QStringList{"1. " + other, "2. " + doc}));
+        }
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), (doc + "\r\n" + other + "\r\n").toUtf8());
+    }
+
     void newEmptiesTheTreeAndKeepsTheCaption() {
         auto window = MakeWindow();
         TNodeId a, b, c;
