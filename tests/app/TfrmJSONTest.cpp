@@ -783,6 +783,12 @@ private slots:
         QVERIFY(!window->FormShortCut(&shifted));
         QKeyEvent other(QEvent::ShortcutOverride, Qt::Key_H, Qt::ControlModifier);
         QVERIFY(!window->FormShortCut(&other));
+        // The box's own undo and redo keys are not the document's Undo and Redo.
+        QKeyEvent redoY(QEvent::ShortcutOverride, Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(window->FormShortCut(&redoY));
+        QKeyEvent redoZ(QEvent::ShortcutOverride, Qt::Key_Z,
+                        Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(window->FormShortCut(&redoZ));
 
         // Ctrl+Delete in the box edits the text; it does not run Delete Node there. Ctrl+Space
         // stays the box's completion key instead of Focus Selection.
