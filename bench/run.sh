@@ -151,6 +151,8 @@ extra "Filtering, Hide Empty Nodes, field map and completion (about 1,000,000 no
 extra "Details grid" "$BIN/bench_details" 500
 extra "Node store: Expand All, Collapse All, visible count, a screen of rows (no view)" \
     "$BIN/bench_tree" 0
+extra "Undo and redo: delete of 500,000 nodes, Convert To of 100,000, a whole-tree sort" \
+    "$BIN/bench_undo" 500
 
 # --- The report ---
 {
