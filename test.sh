@@ -14,6 +14,13 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build "$jobs"
 ctest --test-dir build --output-on-failure "$jobs"
 
+echo "== desktop entry, metainfo and the Debian package"
+desktop-file-validate data/halvoren-json.desktop
+appstreamcli validate --no-net data/lt.halvoren.HalvorenJSON.metainfo.xml
+rm -f build/halvoren-json_*.deb
+(cd build && cpack -G DEB >/dev/null)
+scripts/check-package.sh build/halvoren-json_*.deb
+
 echo "== address and undefined-behaviour sanitizers (Qt-free tests)"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DHALVOREN_QT=OFF \
     -DHALVOREN_SANITIZE=address,undefined >/dev/null
