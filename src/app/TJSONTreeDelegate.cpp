@@ -2,16 +2,21 @@
 
 #include "app/TJSONTreeModel.h"
 #include "app/TQtDrawSurface.h"
+#include "app/TToolTipText.h"
 #include "tree/markup/DrawHTML.h"
 #include "tree/markup/TDrawSurface.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolTip>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <climits>
 
@@ -19,6 +24,18 @@ namespace {
 
 // How strongly the hot row is tinted.
 constexpr int kHotAlpha = 70;
+
+// The whole width of the cell's column in the row: the indentation of a deep node may push
+// the rectangle Qt hands over past the column's right edge.
+QRect ColumnRect(const QStyleOptionViewItem& option, int column) {
+    const auto* view = qobject_cast<const QTreeView*>(option.widget);
+    if (!view) {
+        return option.rect;
+    }
+    const QHeaderView* header = view->header();
+    return QRect(header->sectionViewportPosition(column), option.rect.top(),
+                 header->sectionSize(column), option.rect.height());
+}
 
 } // namespace
 
@@ -36,6 +53,8 @@ void TJSONTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QStyle* style = widget ? widget->style() : QApplication::style();
 
     painter->save();
+    // Nothing of a cell reaches into the next column, however deep its node is indented.
+    painter->setClipRect(ColumnRect(opt, index.column()), Qt::IntersectClip);
     if (opt.backgroundBrush.style() != Qt::NoBrush) {
         painter->fillRect(opt.rect, opt.backgroundBrush);
     }
@@ -64,7 +83,7 @@ void TJSONTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (!opt.icon.isNull()) {
         opt.icon.paint(painter, iconRect, opt.decorationAlignment, QIcon::Normal, QIcon::On);
     }
-    painter->setClipRect(textRect.intersected(opt.rect));
+    painter->setClipRect(textRect.intersected(opt.rect), Qt::IntersectClip);
     painter->setFont(opt.font);
     painter->setPen(opt.palette.color(QPalette::Active, QPalette::Text));
     painter->setBrush(Qt::NoBrush);
@@ -110,12 +129,21 @@ int TJSONTreeDelegate::NeededWidth(const QStyleOptionViewItem& option,
     return plain.width() - textWidth + markupWidth + 2;
 }
 
+int TJSONTreeDelegate::RowHeight(const QStyleOptionViewItem& option) {
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const int icon = style->pixelMetric(QStyle::PM_SmallIconSize, &option, option.widget);
+    return std::max(icon, option.fontMetrics.height()) + 2;
+}
+
 QSize TJSONTreeDelegate::sizeHint(const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
+    // The cell texts are bounded (see TJSONTreeModel), so measuring them costs what a short
+    // text does. The height is the same for every row, whichever comes first.
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     if (index.column() == kColumnName) {
         size.setWidth(NeededWidth(option, index));
     }
+    size.setHeight(RowHeight(option));
     return size;
 }
 
@@ -125,8 +153,12 @@ bool TJSONTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
     const QRect cell = view->visualRect(index);
-    if (NeededWidth(option, index) > cell.width()) {
-        QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view, cell);
+    // The tooltip holds more than the cell when the cell shows only the first line or the
+    // start of a long text.
+    const QString full = index.data(Qt::ToolTipRole).toString();
+    if (full != index.data(Qt::DisplayRole).toString() ||
+        NeededWidth(option, index) > cell.width()) {
+        TToolTipText::Show(event->globalPos(), full, view->viewport(), cell);
         return true;
     }
     QToolTip::hideText();

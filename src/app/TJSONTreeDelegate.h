@@ -10,10 +10,11 @@ class QWidget;
 class TJSONTreeModel;
 
 // Paints the tree's cells. A Name cell gets its level colour (leaves only), the type icon and
-// its marked-up text drawn through DrawHTML; a Value cell is drawn as single-line text. The
-// selection is blended over the cell instead of replacing its colours, and no focus rectangle
-// is drawn. A cell whose text is cut off shows the full text as its tooltip. An editor closed
-// without typing hands nothing back.
+// its marked-up text drawn through DrawHTML; a Value cell is drawn as single-line text, elided.
+// Nothing a cell paints leaves its column. The selection is blended over the cell instead of
+// replacing its colours, and no focus rectangle is drawn. Every row is RowHeight high. A cell
+// whose text is cut off (by the column's edge, a line break or its length) shows the text as
+// its tooltip, wrapped to the screen. An editor closed without typing hands nothing back.
 class TJSONTreeDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -26,6 +27,10 @@ public:
                    const QModelIndex& index) override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+
+    // The height of every row: the type icons' or the font's line, whichever is taller, and a
+    // pixel above and below.
+    static int RowHeight(const QStyleOptionViewItem& option);
 
     // The width the marked-up text takes in `font`, in pixels.
     static int MarkupWidth(const std::string& markup, const QFont& font, const QPalette& palette,

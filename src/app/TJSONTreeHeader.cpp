@@ -3,6 +3,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+
+namespace {
+
+// How close to the bottom edge a press starts changing the height.
+constexpr int kHeightGrip = 3;
+
+} // namespace
+
 TJSONTreeHeader::TJSONTreeHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setSectionsClickable(true);
     setSectionsMovable(true);
@@ -16,6 +25,28 @@ TJSONTreeHeader::TJSONTreeHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, 
             [this](int section) { emit HeaderClick(section, Qt::LeftButton); });
 }
 
+void TJSONTreeHeader::SetHeaderHeight(int height) {
+    height = std::clamp(height, kMinHeight, kMaxHeight);
+    if (height == FHeight) {
+        return;
+    }
+    FHeight = height;
+    updateGeometry();
+    emit HeightChanged(FHeight);
+}
+
+int TJSONTreeHeader::FittingHeight() const {
+    return QHeaderView::sizeHint().height();
+}
+
+QSize TJSONTreeHeader::sizeHint() const {
+    return QSize(QHeaderView::sizeHint().width(), FHeight);
+}
+
+bool TJSONTreeHeader::OnBottomEdge(const QPoint& pos) const {
+    return pos.y() >= height() - kHeightGrip && pos.y() <= height();
+}
+
 bool TJSONTreeHeader::OnDivider(const QPoint& pos) const {
     const int section = logicalIndexAt(pos);
     if (section < 0) {
@@ -27,6 +58,11 @@ bool TJSONTreeHeader::OnDivider(const QPoint& pos) const {
 }
 
 void TJSONTreeHeader::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && OnBottomEdge(event->position().toPoint())) {
+        FResizingHeight = true;
+        event->accept();
+        return;
+    }
     FPressPos = event->position().toPoint();
     FPressedButton = event->button();
     FPressedSection = OnDivider(FPressPos) ? -1 : logicalIndexAt(FPressPos);
@@ -35,15 +71,31 @@ void TJSONTreeHeader::mousePressEvent(QMouseEvent* event) {
 }
 
 void TJSONTreeHeader::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (FResizingHeight) {
+        SetHeaderHeight(pos.y());
+        event->accept();
+        return;
+    }
     if (FPressedButton == Qt::LeftButton && FPressedSection >= 0 &&
         (event->position().toPoint() - FPressPos).manhattanLength() >=
             QApplication::startDragDistance()) {
         FDragging = true;
     }
     QHeaderView::mouseMoveEvent(event);
+    if (event->buttons() == Qt::NoButton && OnBottomEdge(pos)) {
+        setCursor(Qt::SplitVCursor);
+    } else if (event->buttons() == Qt::NoButton && cursor().shape() == Qt::SplitVCursor) {
+        unsetCursor();
+    }
 }
 
 void TJSONTreeHeader::mouseReleaseEvent(QMouseEvent* event) {
+    if (FResizingHeight) {
+        FResizingHeight = false;
+        event->accept();
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     const bool other = event->button() != Qt::LeftButton && event->button() == FPressedButton;
     const int section = logicalIndexAt(pos);
@@ -63,4 +115,13 @@ void TJSONTreeHeader::mouseReleaseEvent(QMouseEvent* event) {
     FPressedButton = Qt::NoButton;
     FPressedSection = -1;
     FDragging = false;
+}
+
+void TJSONTreeHeader::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && OnBottomEdge(event->position().toPoint())) {
+        SetHeaderHeight(FittingHeight());
+        event->accept();
+        return;
+    }
+    QHeaderView::mouseDoubleClickEvent(event);
 }

@@ -182,11 +182,18 @@ QVariant TJSONTreeModel::data(const QModelIndex& index, int role) const {
     const int column = index.column();
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: {
+    case Qt::EditRole:
+    case Qt::ToolTipRole: {
         TDisplayNode shown = TTreeDisplay::Read(FStore, node);
         if (FNumbersAsWritten && shown.NodeType == TTreeDisplay::jsNumber &&
             FStore.HasOriginalNumber(node)) {
             shown.Value = FStore.OriginalNumber(node);
+        }
+        if (role == Qt::DisplayRole) {
+            return Utf8(TTreeDisplay::ShownText(shown, column));
+        }
+        if (role == Qt::ToolTipRole) {
+            return Utf8(TTreeDisplay::ToolTipText(shown, column));
         }
         return Utf8(TTreeDisplay::vtJSONGetText(shown, column));
     }

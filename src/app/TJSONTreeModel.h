@@ -14,7 +14,9 @@
 class TJSONDocument;
 class TNodeStore;
 
-// The node store as a two-column item model (Name, Value) for the tree view. Nodes whose own
+// The node store as a two-column item model (Name, Value) for the tree view. The display text
+// is what a single-line cell shows (its first line, bounded; TTreeDisplay::ShownText), the
+// tooltip a bounded excerpt of the whole text and the edit text the whole text. Nodes whose own
 // visibility is off are no rows, so row r of a parent is its r-th visible child. Each parent's
 // visible children are listed once, when the view first asks for them, and the list is kept
 // in step with the store's fine-grained notifications; nothing a painted cell asks walks the

@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTimer>
 
 #include <algorithm>
@@ -78,6 +79,7 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTreePosition(kColumnName); // the branches stay with the names when the columns swap
     setFocusPolicy(Qt::StrongFocus);
+    setTabKeyNavigation(true); // Tab reaches keyPressEvent instead of leaving the tree
 
     BlendSelectionColours();
 
@@ -91,6 +93,7 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     FHeader->resizeSection(0, 250);
 
     connect(FHeader, &TJSONTreeHeader::HeaderClick, this, &TJSONTreeView::vtJSONHeaderClick);
+    connect(FHeader, &TJSONTreeHeader::HeightChanged, this, [this] { updateGeometries(); });
     connect(this, &QTreeView::expanded, this,
             [this](const QModelIndex& index) { OnViewExpansion(index, true); });
     connect(this, &QTreeView::collapsed, this,
@@ -380,6 +383,12 @@ void TJSONTreeView::vtJSONHeaderClick(int column, Qt::MouseButton button) {
     FHeader->setSortIndicator(column, SortDirection());
 }
 
+void TJSONTreeView::ForgetSort() {
+    FSortColumn = -1;
+    FSortAscending = true;
+    FHeader->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
 // --- Searching ---
 
 void TJSONTreeView::keyboardSearch(const QString& text) {
@@ -446,6 +455,12 @@ void TJSONTreeView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        MoveFocusedCell(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
         event->modifiers() == Qt::NoModifier && MoveFocusedColumn(event->key() == Qt::Key_Right)) {
         event->accept();
@@ -473,6 +488,47 @@ bool TJSONTreeView::MoveFocusedColumn(bool right) {
     }
     FSelection->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
     return true;
+}
+
+void TJSONTreeView::MoveFocusedCell(bool forward) {
+    const QModelIndex current = currentIndex();
+    const int columns = FHeader->count();
+    if (!current.isValid()) {
+        const QModelIndex first = FModel->index(0, FHeader->logicalIndex(0));
+        if (first.isValid()) {
+            FSelection->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+        }
+        return;
+    }
+    const int visual = FHeader->visualIndex(current.column()) + (forward ? 1 : -1);
+    QModelIndex next;
+    if (visual >= 0 && visual < columns) {
+        next = current.siblingAtColumn(FHeader->logicalIndex(visual));
+    } else {
+        // On to the next node on view, or back to the previous one, at its far column.
+        const QModelIndex row = forward ? indexBelow(current.siblingAtColumn(0))
+                                        : indexAbove(current.siblingAtColumn(0));
+        if (row.isValid()) {
+            next = row.siblingAtColumn(FHeader->logicalIndex(forward ? 0 : columns - 1));
+        }
+    }
+    if (next.isValid()) {
+        // The focus moves; the selection stays as it is.
+        FSelection->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+        scrollTo(next);
+    }
+}
+
+void TJSONTreeView::drawBranches(QPainter* painter, const QRect& rect,
+                                 const QModelIndex& index) const {
+    // A deep node's indentation can be wider than the Name column: its lines and button stay
+    // inside the column instead of running over the values.
+    painter->save();
+    painter->setClipRect(QRect(FHeader->sectionViewportPosition(kColumnName), rect.top(),
+                               FHeader->sectionSize(kColumnName), rect.height()),
+                         Qt::IntersectClip);
+    QTreeView::drawBranches(painter, rect, index);
+    painter->restore();
 }
 
 void TJSONTreeView::mousePressEvent(QMouseEvent* event) {

@@ -30,7 +30,10 @@ class TNodeStore;
 //  - a left click on a header sorts the whole tree by that column, naturally, with the
 //    direction flipping on every click;
 //  - typing searches the nodes on view by the stored text of the focused column;
-//  - Ctrl+A selects every node on view, across parents (the one selection that spans them).
+//  - Ctrl+A selects every node on view, across parents (the one selection that spans them);
+//  - the tree keeps the Tab key: Tab moves the focus to the next cell (the next column, then
+//    the first column of the next node on view), Shift+Tab back;
+//  - tree lines and expand buttons stay inside the Name column.
 // The store must outlive the view.
 class TJSONTreeView : public QTreeView {
     Q_OBJECT
@@ -66,6 +69,8 @@ public:
     // A click on a header: only the left button sorts; the column becomes the sort column and
     // the direction flips (it starts ascending, so the first sort is descending).
     void vtJSONHeaderClick(int column, Qt::MouseButton button);
+    // A new document: no sort column and ascending again, and no sort arrow.
+    void ForgetSort();
 
     // Expands or collapses every node through the store.
     void FullExpand();
@@ -113,6 +118,8 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void rowsInserted(const QModelIndex& parent, int start, int end) override;
+    void drawBranches(QPainter* painter, const QRect& rect,
+                      const QModelIndex& index) const override;
 
 private:
     void SyncCurrent();
@@ -129,6 +136,7 @@ private:
     void OnBracketClosed(unsigned changes, bool reset);
     void SelectAllOnView();
     bool MoveFocusedColumn(bool right);
+    void MoveFocusedCell(bool forward);
     qint64 Now() const;
     void BlendSelectionColours();
 

@@ -1,6 +1,7 @@
 #include "tree/TTreeDisplay.h"
 
 #include "tree/TNodeStore.h"
+#include "tree/markup/DrawHTML.h"
 #include "tree/markup/StrCmpLogical.h"
 #include "tree/markup/Utf8.h"
 
@@ -20,7 +21,37 @@ void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6"; // U+2026
+
+// The length in bytes of the first `maxChars` characters of `text` (all of it when shorter).
+std::size_t PrefixBytes(std::string_view text, std::size_t maxChars) {
+    std::size_t i = 0;
+    for (std::size_t chars = 0; i < text.size() && chars < maxChars; ++chars) {
+        Utf8Next(text, i);
+    }
+    return i;
+}
+
 } // namespace
+
+std::string_view TTreeDisplay::FirstLine(std::string_view text, std::size_t maxChars, bool& cut) {
+    // Only as far as the characters shown can reach (4 bytes at most each): a value of many
+    // megabytes is not searched for its line breaks.
+    const std::string_view head = text.substr(0, maxChars * 4);
+    const std::string_view line = head.substr(0, head.find_first_of("\r\n"));
+    const std::string_view shown = line.substr(0, PrefixBytes(line, maxChars));
+    cut = shown.size() != text.size();
+    return shown;
+}
+
+std::string TTreeDisplay::Excerpt(std::string_view text, std::size_t maxChars) {
+    const std::size_t bytes = PrefixBytes(text, maxChars);
+    std::string out(text.substr(0, bytes));
+    if (bytes != text.size()) {
+        out += kEllipsis;
+    }
+    return out;
+}
 
 TDisplayNode TTreeDisplay::Read(const TNodeStore& store, TNodeId node) {
     TDisplayNode d;
@@ -58,6 +89,32 @@ std::string TTreeDisplay::vtJSONGetText(const TDisplayNode& node, int column) {
         AppendNumber(text, node.SiblingIndex);
     }
     return text;
+}
+
+std::string TTreeDisplay::ShownText(const TDisplayNode& node, int column) {
+    TDisplayNode shown = node;
+    bool nameCut = false;
+    bool valueCut = false;
+    shown.Name = FirstLine(node.Name, kCellChars, nameCut);
+    shown.Value = FirstLine(node.Value, kCellChars, valueCut);
+    std::string text = vtJSONGetText(shown, column);
+    const bool cut = column == kColumnValue ? valueCut && !node.HasChildren()
+                                            : nameCut && text.size() > 1 && text.front() == '"';
+    if (cut) {
+        // Inside the closing quote when there is one.
+        const bool quoted = text.size() > 1 && text.back() == '"';
+        text.insert(quoted ? text.size() - 1 : text.size(), kEllipsis);
+    }
+    return text;
+}
+
+std::string TTreeDisplay::ToolTipText(const TDisplayNode& node, int column) {
+    // Built from the start of the texts only; one character more than is shown tells that
+    // there is more.
+    TDisplayNode head = node;
+    head.Name = node.Name.substr(0, PrefixBytes(node.Name, kToolTipChars + 1));
+    head.Value = node.Value.substr(0, PrefixBytes(node.Value, kToolTipChars + 1));
+    return Excerpt(vtJSONGetText(head, column), kToolTipChars);
 }
 
 int TTreeDisplay::GetImageIndexByNodeType(std::uint8_t nodeType) {
@@ -106,7 +163,8 @@ std::optional<TColor> TTreeDisplay::vtJSONBeforeCellPaint(const TDisplayNode& no
 }
 
 std::string TTreeDisplay::NameMarkup(const TDisplayNode& node, bool childsParent) {
-    const std::string text = vtJSONGetText(node, kColumnName);
+    std::string text;
+    AppendLiteralText(text, ShownText(node, kColumnName));
     std::string out;
     out.reserve(text.size() + 120);
     if (!node.HasChildren()) {

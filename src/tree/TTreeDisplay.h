@@ -3,6 +3,7 @@
 #include "tree/TNodeData.h"
 #include "tree/markup/TColor.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,19 @@ public:
     static constexpr int kImageString = 70;
     static constexpr int kImageNumber = 71;
 
+    // The most characters a cell lays out, measures or paints of one text: more than the widest
+    // screen shows, so a value of many megabytes costs what a short one does.
+    static constexpr std::size_t kCellChars = 1000;
+    // The most characters a tooltip shows of one text.
+    static constexpr std::size_t kToolTipChars = 4000;
+
+    // What a single-line cell shows of a stored text: the text before its first line break
+    // (CR or LF), at most `maxChars` characters of it. `cut` says whether anything was left out.
+    static std::string_view FirstLine(std::string_view text, std::size_t maxChars, bool& cut);
+    // At most `maxChars` characters of `text` (line breaks kept), with an ellipsis when it is
+    // longer.
+    static std::string Excerpt(std::string_view text, std::size_t maxChars);
+
     // The node as the rules read it. The texts point into the store (see TNodeData).
     static TDisplayNode Read(const TNodeStore& store, TNodeId node);
 
@@ -52,6 +66,12 @@ public:
     // otherwise a space and the sibling index. Value column: empty for a node with children, a
     // non-empty string in double quotes, anything else as stored.
     static std::string vtJSONGetText(const TDisplayNode& node, int column);
+    // The cell text as a single-line cell shows it: vtJSONGetText of the FirstLine of the name
+    // or value (kCellChars), with an ellipsis where that was cut, inside the quotes.
+    static std::string ShownText(const TDisplayNode& node, int column);
+    // The cell's tooltip: the Excerpt of vtJSONGetText (kToolTipChars), line breaks kept; it
+    // reads no further into the texts than that.
+    static std::string ToolTipText(const TDisplayNode& node, int column);
 
     // The type icon of a type code (kNoImage for arrays, objects and unknown codes).
     static int GetImageIndexByNodeType(std::uint8_t nodeType);
@@ -65,7 +85,8 @@ public:
     static std::optional<TColor> vtJSONBeforeCellPaint(const TDisplayNode& node, int column);
 
     // The marked-up text the Name cell is drawn from. `childsParent` marks the node whose
-    // children were last selected with Select Childs (drawn red).
+    // children were last selected with Select Childs (drawn red). The name goes in as text
+    // (ShownText, see AppendLiteralText): only the program's own patterns are markup.
     static std::string NameMarkup(const TDisplayNode& node, bool childsParent);
 
     // The stored text incremental search compares with: the name for the Name column, the

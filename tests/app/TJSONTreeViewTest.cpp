@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include <string>
@@ -41,6 +42,13 @@ std::vector<TNodeId> SelectedRows(const TJSONTreeView& view) {
     }
     std::sort(nodes.begin(), nodes.end());
     return nodes;
+}
+
+// The shown tooltip as plain text (it is shown as preformatted rich text).
+QString ToolTipPlain() {
+    return QTextDocumentFragment::fromHtml(QToolTip::text())
+        .toPlainText()
+        .replace(QChar::Nbsp, QLatin1Char(' '));
 }
 
 QPoint CellCentre(const TJSONTreeView& view, TNodeId node, int column) {
@@ -237,6 +245,67 @@ private slots:
         QCOMPARE(doc.s.FocusedColumn(), 0);
     }
 
+    // The tree keeps Tab: it walks the cells, row by row, and the focus stays in the tree.
+    void tabWalksTheCells() {
+        TDoc doc;
+        QWidget window;
+        auto* view = new TJSONTreeView(doc.s, &window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 320);
+        window.resize(600, 360);
+        view->resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        doc.s.SetFocus(doc.a, 0);
+        const auto at = [&](TNodeId node, int column) {
+            return doc.s.FocusedNode() == node && doc.s.FocusedColumn() == column;
+        };
+        QTest::keyClick(view, Qt::Key_Tab);
+        QVERIFY(at(doc.a, 1));
+        QTest::keyClick(view, Qt::Key_Tab);
+        QVERIFY(at(doc.b, 0));
+        QVERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(at(doc.a, 1));
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(at(doc.a, 0)); // nothing before the first cell
+        QVERIFY(view->hasFocus());
+        QVERIFY(!other->hasFocus());
+        // The selection stays where it was.
+        QCOMPARE(doc.s.SelectedCount(), 0u);
+    }
+
+    void headerIs17HighAndTheUserChangesItsHeight() {
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        TJSONTreeHeader* header = view.JSONHeader();
+        QCOMPARE(header->height(), 17);
+        QCOMPARE(view.viewport()->y(), 17);
+
+        // Dragging the bottom edge.
+        const int x = header->width() / 3;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(x, 16));
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 40),
+                         header->viewport()->mapToGlobal(QPointF(x, 40)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(header->viewport(), &move);
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(x, 40));
+        QTRY_COMPARE(header->height(), 40);
+        QTRY_COMPARE(view.viewport()->y(), 40);
+        QCOMPARE(view.SortColumn(), -1); // no click on the section
+
+        // A double click on it fits the captions.
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 39));
+        QTRY_COMPARE(header->height(), header->FittingHeight());
+        QVERIFY(header->FittingHeight() != 40);
+    }
+
     void incrementalSearch() {
         TNodeStore s;
         const TNodeId zed = Add(s, TNodeStore::kRoot, "zed", "x", D::jsString);
@@ -388,7 +457,7 @@ private slots:
             return view.itemDelegate()->helpEvent(&help, &view, option, index);
         };
         QVERIFY(tip(longName));
-        QCOMPARE(QToolTip::text(),
+        QCOMPARE(ToolTipPlain(),
                  QStringLiteral("\"a member name far too long to fit into the two hundred and "
                                 "fifty pixels\""));
         QVERIFY(!tip(shortName));

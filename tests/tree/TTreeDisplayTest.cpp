@@ -97,6 +97,9 @@ TEST(TTreeDisplayTest, BackgroundOnlyForNameCellsOfLeaves) {
               RGBColor(232, 232, 232));
 }
 
+// A name as the markup carries it: drawn as written.
+#define N(text) "\x0E" text "\x0F"
+
 TEST(TTreeDisplayTest, NameMarkupPatterns) {
     const struct {
         const char* what;
@@ -105,29 +108,84 @@ TEST(TTreeDisplayTest, NameMarkupPatterns) {
         const char* markup;
     } cases[] = {
         {"object with children", Node("address", "null", D::jsObject, 3, 0, 0), false,
-         "<font-color=clGrayText>(0)</font-color> <B>\"address\":</B> {} "
-         "<font-color=clBlue>(3)</font-color>"},
+         "<font-color=clGrayText>(0)</font-color> <B>" N(
+             "\"address\"") ":</B> {} "
+                            "<font-color=clBlue>(3)</font-color>"},
         {"the children's parent is red, no space after the level",
          Node("address", "null", D::jsObject, 3, 0, 0), true,
-         "<font-color=clGrayText>(0)</font-color><B><font-color=clRed>\"address\":</font-color>"
-         "</B> {} <font-color=clBlue>(3)</font-color>"},
+         "<font-color=clGrayText>(0)</font-color><B><font-color=clRed>" N(
+             "\"address\"") ":</font-color>"
+                            "</B> {} <font-color=clBlue>(3)</font-color>"},
         {"array element that is an array", Node("", "null", D::jsList, 12, 3, 1), false,
-         "<font-color=clGrayText>(3)</font-color> <B>\"\":</B> [] "
-         "<font-color=clBlue>(12)</font-color>"},
+         "<font-color=clGrayText>(3)</font-color> <B>" N(
+             "\"\"") ":</B> [] "
+                     "<font-color=clBlue>(12)</font-color>"},
         {"scalar with children draws []", Node("s", "x", D::jsString, 1, 1, 0), false,
-         "<font-color=clGrayText>(1)</font-color> <B>\"s\":</B> [] "
-         "<font-color=clBlue>(1)</font-color>"},
+         "<font-color=clGrayText>(1)</font-color> <B>" N(
+             "\"s\"") ":</B> [] "
+                      "<font-color=clBlue>(1)</font-color>"},
         {"leaf", Node("city", "Kaunas", D::jsString, 0, 2, 0), false,
-         "<font-color=clGrayText>2.</font-color>\"city\""},
+         "<font-color=clGrayText>2.</font-color>" N("\"city\"")},
         {"array element leaf", Node("", "7", D::jsNumber, 0, 1, 2), false,
-         "<font-color=clGrayText>1.</font-color> 2"},
+         "<font-color=clGrayText>1.</font-color>" N(" 2")},
         {"a leaf never takes the red pattern", Node("k", "1", D::jsNumber, 0, 0, 0), true,
-         "<font-color=clGrayText>0.</font-color>\"k\""},
+         "<font-color=clGrayText>0.</font-color>" N("\"k\"")},
+        {"a name is text, not markup", Node("name<b>tag", "1", D::jsNumber, 0, 0, 0), false,
+         "<font-color=clGrayText>0.</font-color>" N("\"name<b>tag\"")},
+        {"control characters of a name are left out",
+         Node("a\x0F<i>\x01", "1", D::jsNumber, 0, 0, 0), false,
+         "<font-color=clGrayText>0.</font-color>" N("\"a<i>\"")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(D::NameMarkup(c.node, c.childsParent), c.markup);
     }
+}
+#undef N
+
+TEST(TTreeDisplayTest, ShownTextIsTheFirstLineAndBounded) {
+    const std::string huge(3 * D::kCellChars, 'x');
+    const std::string bounded = "\"" + std::string(D::kCellChars, 'x') + "\xE2\x80\xA6\"";
+    // Two-byte characters are counted as characters, and never split.
+    std::string wide;
+    for (std::size_t i = 0; i < D::kCellChars + 5; ++i) {
+        wide += "\xC4\x85";
+    }
+    const struct {
+        const char* what;
+        TDisplayNode node;
+        int column;
+        std::string shown;
+    } cases[] = {
+        {"a short value as it is", Node("k", "abc", D::jsString, 0, 0, 0), kColumnValue, "\"abc\""},
+        {"the first line of a value", Node("k", "one\ntwo", D::jsString, 0, 0, 0), kColumnValue,
+         "\"one\xE2\x80\xA6\""},
+        {"a carriage return breaks too", Node("k", "one\r\ntwo", D::jsString, 0, 0, 0),
+         kColumnValue, "\"one\xE2\x80\xA6\""},
+        {"a long value is bounded", Node("k", huge, D::jsString, 0, 0, 0), kColumnValue, bounded},
+        {"in characters", Node("k", wide, D::jsString, 0, 0, 0), kColumnValue,
+         "\"" + wide.substr(0, 2 * D::kCellChars) + "\xE2\x80\xA6\""},
+        {"a long name is bounded", Node(huge, "1", D::jsNumber, 0, 0, 0), kColumnName, bounded},
+        {"a name's first line", Node("a\nb", "1", D::jsNumber, 0, 0, 0), kColumnName,
+         "\"a\xE2\x80\xA6\""},
+        {"a node with children shows no value", Node("k", huge, D::jsObject, 2, 0, 0), kColumnValue,
+         ""},
+        {"an unnamed node keeps its index", Node("", "1", D::jsNumber, 0, 0, 4), kColumnName, " 4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(D::ShownText(c.node, c.column), c.shown);
+    }
+    const std::string tip =
+        D::ToolTipText(Node("k", "one\ntwo", D::jsString, 0, 0, 0), kColumnValue);
+    EXPECT_EQ(tip, "\"one\ntwo\"");
+    const std::string longer(2 * D::kToolTipChars, 'x');
+    const std::string hugeTip =
+        D::ToolTipText(Node("k", longer, D::jsString, 0, 0, 0), kColumnValue);
+    EXPECT_EQ(hugeTip, "\"" + std::string(D::kToolTipChars - 1, 'x') + "\xE2\x80\xA6");
+    EXPECT_EQ(D::Excerpt("ab\ncd", 10), "ab\ncd");
+    EXPECT_EQ(D::Excerpt("ab\ncd", 4), "ab\nc\xE2\x80\xA6");
+    EXPECT_EQ(D::Excerpt(wide, 2), "\xC4\x85\xC4\x85\xE2\x80\xA6");
 }
 
 TEST(TTreeDisplayTest, IncrementalSearchComparesTheShorterLengthWithoutCase) {

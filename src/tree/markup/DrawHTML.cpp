@@ -55,7 +55,10 @@ public:
         std::size_t i = 0;
         while (i < text.size()) {
             const unsigned char c = static_cast<unsigned char>(text[i]);
-            if (c == '<') {
+            if (c == kLiteralBegin || c == kLiteralEnd) {
+                FLiteral = c == kLiteralBegin;
+                ++i;
+            } else if (c == '<' && !FLiteral) {
                 const std::size_t close = text.find('>', i + 1);
                 const std::size_t stop = close == std::string_view::npos ? text.size() : close;
                 TakeTag(text.substr(i + 1, stop - i - 1));
@@ -201,6 +204,7 @@ private:
     std::string FSavedFontName;
     bool FFontNameSaved = false;
     std::string FTag; // reused for every tag of the text
+    bool FLiteral = false;
 };
 
 } // namespace
@@ -212,6 +216,16 @@ std::int32_t DrawHTML(const TDrawRect& rect, TDrawSurface& surface, std::string_
 
 void MyTextOutW(TDrawSurface& surface, int x, int y, std::string_view text) {
     TextOutMeasured(surface, x, y, text, surface.TextWidth(text));
+}
+
+void AppendLiteralText(std::string& markup, std::string_view text) {
+    markup += kLiteralBegin;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 32) {
+            markup += c;
+        }
+    }
+    markup += kLiteralEnd;
 }
 
 std::string_view GetTagValue(std::string_view tag) {

@@ -357,3 +357,17 @@ TEST(MarkupTags, GetTagValueAndCloseTag) {
     EXPECT_EQ(CloseTag("FONT-COLOR"), "/FONT-COLOR");
     EXPECT_EQ(CloseTag(""), "/");
 }
+
+TEST(DrawHTML, LiteralTextIsDrawnAsWritten) {
+    std::string markup = "<B>";
+    AppendLiteralText(markup, "a<i>b</B>\x01");
+    markup += "c</B>d";
+    TFakeSurface s;
+    EXPECT_EQ(DrawHTML(kWide, s, markup), 110);
+    EXPECT_EQ(s.DrawnText(), "a<i>b</B>cd");
+    // The markup around the text still applies inside it: all bold up to the closing tag.
+    const std::vector<TFontStyles> styles = Styles(s);
+    EXPECT_EQ(styles.front(), fsBold);
+    EXPECT_EQ(styles[9], fsBold);
+    EXPECT_EQ(styles.back(), TFontStyles(0));
+}
