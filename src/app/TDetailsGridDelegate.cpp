@@ -1,6 +1,7 @@
 #include "app/TDetailsGridDelegate.h"
 
 #include "app/TDetailsGridModel.h"
+#include "app/TToolTipText.h"
 #include "details/TNodeGrid.h"
 
 #include <QAbstractItemView>
@@ -77,10 +78,12 @@ bool TDetailsGridDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
     const QRect textRect = StyleOf(opt)->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
-    if (opt.text.isEmpty() || opt.fontMetrics.horizontalAdvance(opt.text) <= textRect.width()) {
-        QToolTip::hideText();
+    // The cell shows only the first line, or the start, of a text that is longer.
+    const QString full = index.data(Qt::ToolTipRole).toString();
+    if (full != opt.text || opt.fontMetrics.horizontalAdvance(opt.text) > textRect.width()) {
+        TToolTipText::Show(event->globalPos(), full, view->viewport(), view->visualRect(index));
     } else {
-        QToolTip::showText(event->globalPos(), opt.text, view->viewport(), view->visualRect(index));
+        QToolTip::hideText();
     }
     return true;
 }

@@ -12,6 +12,9 @@ public:
     // True when the section at `visual` is shown with no size.
     bool CollapsedAt(int visual) const;
 
+    // The size a section needs for its text, with the style's margins.
+    QSize ContentsSize(int logicalIndex) const { return sectionSizeFromContents(logicalIndex); }
+
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 };

@@ -1,6 +1,7 @@
 #include "app/TDetailsGridModel.h"
 
 #include "details/TNodeGrid.h"
+#include "tree/TTreeDisplay.h"
 
 namespace {
 
@@ -8,7 +9,20 @@ QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+QString ToolTip(std::string_view text) {
+    return ToQString(TTreeDisplay::Excerpt(text, TTreeDisplay::kToolTipChars));
+}
+
 } // namespace
+
+QString TDetailsGridModel::ShownText(std::string_view text) {
+    bool cut = false;
+    QString shown = ToQString(TTreeDisplay::FirstLine(text, TTreeDisplay::kCellChars, cut));
+    if (cut) {
+        shown += QChar(0x2026); // an ellipsis
+    }
+    return shown;
+}
 
 TDetailsGridModel::TDetailsGridModel(TNodeGrid& grid, QObject* parent)
     : QAbstractTableModel(parent), FGrid(grid) {
@@ -33,8 +47,9 @@ QVariant TDetailsGridModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
+        return ShownText(FGrid.Cells().Text(CellOf(index)));
     case Qt::ToolTipRole:
-        return ToQString(FGrid.Cells().Text(CellOf(index)));
+        return ToolTip(FGrid.Cells().Text(CellOf(index)));
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     default:
@@ -47,11 +62,14 @@ QVariant TDetailsGridModel::headerData(int section, Qt::Orientation orientation,
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     const TGridCells& cells = FGrid.Cells();
+    const auto text = [role](std::string_view cell) {
+        return role == Qt::ToolTipRole ? ToolTip(cell) : ShownText(cell);
+    };
     if (orientation == Qt::Horizontal) {
-        return section >= 0 && section < columnCount() ? ToQString(cells.Text(section + 1, 0))
+        return section >= 0 && section < columnCount() ? text(cells.Text(section + 1, 0))
                                                        : QString();
     }
-    return section >= 0 && section < rowCount() ? ToQString(cells.Text(0, section + 1)) : QString();
+    return section >= 0 && section < rowCount() ? text(cells.Text(0, section + 1)) : QString();
 }
 
 Qt::ItemFlags TDetailsGridModel::flags(const QModelIndex& index) const {

@@ -5,11 +5,15 @@
 
 #include <QAbstractTableModel>
 
+#include <string_view>
+
 class TNodeGrid;
 
 // The details grid's cells as a table model. The grid's header row becomes the horizontal
 // header and its fixed column of names the vertical header, so model cell (row, column) is
-// grid cell (column + 1, row + 1). Every change of the cells is one model reset.
+// grid cell (column + 1, row + 1). Every change of the cells is one model reset. A cell or
+// header shows the first line of its text, bounded as the tree's cells are; its tooltip a
+// bounded excerpt of the whole text.
 class TDetailsGridModel : public QAbstractTableModel, private TGridCellsListener {
     Q_OBJECT
 public:
@@ -17,6 +21,9 @@ public:
     ~TDetailsGridModel() override;
 
     TNodeGrid& Grid() const { return FGrid; }
+
+    // What a cell shows of `text`: its first line, bounded, with an ellipsis where it was cut.
+    static QString ShownText(std::string_view text);
 
     static TGridCell CellOf(const QModelIndex& index) {
         return {index.column() + 1, index.row() + 1};

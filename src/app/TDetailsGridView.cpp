@@ -5,6 +5,7 @@
 #include "app/TDetailsGridModel.h"
 #include "details/TNodeGrid.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,6 +15,8 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 
 #include <algorithm>
 
@@ -74,7 +77,14 @@ TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
     setTabKeyNavigation(true);
     setWordWrap(false);
     setShowGrid(true);
-    setCornerButtonEnabled(false);
+    // The corner above the names heads the fixed column: a click on it sorts by the names.
+    setCornerButtonEnabled(true);
+    FCorner = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (FCorner) {
+        disconnect(FCorner, nullptr, this, nullptr); // instead of selecting everything
+        connect(FCorner, &QAbstractButton::clicked, this, [this] { HeaderClicked(-1); });
+        FCorner->installEventFilter(this);
+    }
     setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setMouseTracking(true);
@@ -97,7 +107,7 @@ TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
     rows->setSectionResizeMode(QHeaderView::Interactive);
     rows->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     // The fixed column stays in sight when no row has a name (array elements).
-    rows->setMinimumWidth(kMinFixedWidth);
+    rows->setFixedWidth(kMinFixedWidth);
 
     pmDetails = new QMenu(this);
     pmDetails->setObjectName(QStringLiteral("pmDetails"));
@@ -258,8 +268,7 @@ void TDetailsGridView::FitToContents() {
     FGrid->Cells().VisitShownCells(kFitBlocks, [&](int col, std::string_view text) {
         if (col <= columns && !text.empty()) {
             int& width = widths[static_cast<std::size_t>(col - 1)];
-            width = std::max(width, metrics.horizontalAdvance(QString::fromUtf8(
-                                        text.data(), static_cast<qsizetype>(text.size()))));
+            width = std::max(width, metrics.horizontalAdvance(TDetailsGridModel::ShownText(text)));
         }
     });
     // The delegate's text margins, and the rim of a button face.
@@ -272,13 +281,64 @@ void TDetailsGridView::FitToContents() {
         header->resizeSection(c,
                               std::max(cells > 0 ? cells + margin : 0, header->sectionSizeHint(c)));
     }
+    FitNameColumn();
+}
+
+void TDetailsGridView::FitNameColumn() {
+    // Every row's name is measured: Qt's own size of the vertical header looks at the first
+    // and the last hundred rows only, so a longer name between them would be cut.
+    auto* names = static_cast<TDetailsGridHeader*>(verticalHeader());
+    const QFontMetrics metrics(names->font());
+    const TGridCells& cells = FGrid->Cells();
+    int widest = 0;
+    int widestRow = -1;
+    for (int row = 1; row < cells.RowCount(); ++row) {
+        const std::string_view name = cells.Text(0, row);
+        if (name.empty()) {
+            continue;
+        }
+        const int width = metrics.horizontalAdvance(TDetailsGridModel::ShownText(name));
+        if (width > widest) {
+            widest = width;
+            widestRow = row - 1;
+        }
+    }
+    // The section's own size hint adds the style's margins to the widest name.
+    const int width = widestRow >= 0 ? names->ContentsSize(widestRow).width() : 0;
+    names->setFixedWidth(std::max({kMinFixedWidth, width, widest}));
 }
 
 void TDetailsGridView::HeaderClicked(int section) {
     FGrid->SortRows(section + 1);
 }
 
+bool TDetailsGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != FCorner || event->type() != QEvent::Paint) {
+        return QTableView::eventFilter(watched, event);
+    }
+    // Drawn as a header section, with the sort arrow while the rows are sorted by name.
+    QStylePainter painter(FCorner);
+    QStyleOptionHeader option;
+    option.initFrom(FCorner);
+    option.rect = FCorner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.state |= QStyle::State_Raised | QStyle::State_Horizontal;
+    if (FCorner->isDown()) {
+        option.state |= QStyle::State_Sunken;
+    }
+    if (FGrid->SortColumn() == 0) {
+        // Qt's headers draw an ascending sort with the arrow that points down.
+        option.sortIndicator =
+            FGrid->SortAscending() ? QStyleOptionHeader::SortDown : QStyleOptionHeader::SortUp;
+    }
+    painter.drawControl(QStyle::CE_Header, option);
+    return true;
+}
+
 void TDetailsGridView::ShowSortIndicator() {
+    if (FCorner) {
+        FCorner->update();
+    }
     QHeaderView* columns = horizontalHeader();
     const int column = FGrid->SortColumn();
     columns->setSortIndicatorShown(column > 0);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QAction;
 class QMenu;
 class TDetailsGridDelegate;
@@ -20,7 +21,9 @@ class TNodeStore;
 // The details grid kgrdNode below the tree: the selected nodes as rows, one column per child
 // (the header row is the horizontal header, the names are the vertical header), container
 // cells drawn as buttons that drill down, Back in the context menu pmDetails, rows sorted by a
-// header click. The logic is TNodeGrid's; this adapts it to Qt.
+// click on a column's header or, for the names, on the corner above them. Every rebuild fits
+// every column to its contents, the names included. The logic is TNodeGrid's; this adapts it
+// to Qt.
 //
 // The main window wires it: the tree's vtJSONChange and vtJSONFocusChanged to the slots of the
 // same names, the Back command to DoBackDetails, StatusText to its status bar and
@@ -68,6 +71,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
 
@@ -76,6 +80,7 @@ private:
 
     void kgrdNodeClick();
     void FitToContents();
+    void FitNameColumn();
     void ShowSortIndicator();
     void HeaderClicked(int section);
 
@@ -88,6 +93,7 @@ private:
     TDetailsGridModel* FModel = nullptr;
     TDetailsGridDelegate* FDelegate = nullptr;
     QAction* FBack = nullptr;
+    QAbstractButton* FCorner = nullptr; // the header of the names
     QPersistentModelIndex FPressed;
     mutable QPersistentModelIndex FAnchor;
 };

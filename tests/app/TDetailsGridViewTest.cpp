@@ -4,7 +4,10 @@
 #include "details/TNodeGrid.h"
 #include "tree/TNodeStore.h"
 #include "tree/TNodeStoreObserver.h"
+#include "tree/TTreeDisplay.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QHeaderView>
 #include <QMenu>
@@ -12,6 +15,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -208,6 +213,85 @@ private slots:
         doc.SelectChilds();
         QCOMPARE(Cell(view, 0, 0), QStringLiteral("10"));
         QVERIFY(!header->isSortIndicatorShown());
+    }
+
+    // Every rebuild fits the fixed column to every row's name, also one between the first and
+    // the last hundred rows; the corner above the names sorts by them.
+    void theNameColumnFitsEveryNameAndSortsTheRows() {
+        TNodeStore store;
+        const TNodeId parent = Add(store, TNodeStore::kRoot, "p", 6);
+        std::vector<std::string> names;
+        for (int i = 0; i < 1300; ++i) {
+            names.push_back(i == 650 ? "n650 is the longest name of them all"
+                                     : "n" + std::to_string(i));
+        }
+        for (const std::string& name : names) {
+            Add(store, parent, name.c_str(), 1, "1");
+        }
+        TDetailsGridView view(store);
+        TTreeEvents events(store, view);
+        QAbstractItemModelTester tester(view.model(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        view.resize(500, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        {
+            TNodeStore::TUpdateGuard update(store);
+            for (TNodeId c = store.FirstChild(parent); c != kNoNode; c = store.NextSibling(c)) {
+                store.SetSelected(c, true);
+            }
+        }
+        QCOMPARE(view.model()->rowCount(), 1300);
+        QHeaderView* rows = view.verticalHeader();
+        const int longest =
+            rows->fontMetrics().horizontalAdvance(QString::fromStdString(names[650]));
+        QVERIFY(rows->width() > longest);
+        // A short name again: the column shrinks with it.
+        store.ClearSelection();
+        store.SetSelected(store.FirstChild(parent), true);
+        QCOMPARE(view.model()->rowCount(), 1);
+        QVERIFY(rows->width() < longest);
+
+        // The names sort naturally, ascending first, and the header's arrow moves to them.
+        {
+            TNodeStore::TUpdateGuard update(store);
+            for (TNodeId c = store.FirstChild(parent); c != kNoNode; c = store.NextSibling(c)) {
+                store.SetSelected(c, true);
+            }
+        }
+        auto* corner = view.findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(corner);
+        corner->click();
+        QCOMPARE(Header(view, Qt::Vertical, 0), QStringLiteral("n0"));
+        QCOMPARE(Header(view, Qt::Vertical, 9), QStringLiteral("n9"));
+        QCOMPARE(Header(view, Qt::Vertical, 10), QStringLiteral("n10"));
+        QVERIFY(!view.horizontalHeader()->isSortIndicatorShown());
+        QVERIFY(view.selectionModel()->selectedIndexes().isEmpty()); // no select-all
+        corner->click();
+        QCOMPARE(Header(view, Qt::Vertical, 0), QStringLiteral("n1299"));
+    }
+
+    // A huge value is shown as its bounded first line; the tooltip is a bounded excerpt.
+    void aHugeCellIsShownBounded() {
+        TNodeStore store;
+        const TNodeId parent = Add(store, TNodeStore::kRoot, "p", 6);
+        const std::string huge(10'000'000, 'x');
+        const TNodeId big = Add(store, parent, "big", 2, huge.c_str());
+        Add(store, parent, "lines", 2, "one\ntwo");
+        TDetailsGridView view(store);
+        TTreeEvents events(store, view);
+        view.resize(500, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        store.SetSelected(big, true);
+        QCOMPARE(Cell(view, 0, 0).size(), qsizetype(TTreeDisplay::kCellChars) + 1);
+        QVERIFY(Cell(view, 0, 0).endsWith(QChar(0x2026)));
+        QCOMPARE(Cell(view, 0, 1), QStringLiteral("one\u2026"));
+        QCOMPARE(view.model()->index(0, 1).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("one\ntwo"));
+        QCOMPARE(view.model()->index(0, 0).data(Qt::ToolTipRole).toString().size(),
+                 qsizetype(TTreeDisplay::kToolTipChars) + 1);
+        QVERIFY(view.horizontalHeader()->sectionSize(0) < 20000);
     }
 
     void removedNodesEmptyTheGrid() {
