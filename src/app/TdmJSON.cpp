@@ -18,9 +18,11 @@
 #include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QPageSetupDialog>
@@ -256,9 +258,22 @@ void TdmJSON::DoOpenFile(const QString& fileName) {
         DoTreeBuild(name);
     } else if (RunDialog(*dlgOpen1) == QDialog::Accepted && !dlgOpen1->selectedFiles().isEmpty()) {
         name = dlgOpen1->selectedFiles().first();
+        ClearAfterDialog(*dlgOpen1);
         DoTreeBuild(name);
     }
     FForm.SetDocumentCaption(name);
+}
+
+void TdmJSON::ClearAfterDialog(QDialog& dialog) {
+    // The load keeps the window from painting until it is done: whatever the dialog left on
+    // the screen (its completion list, its own image) goes first.
+    for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
+        if (completer->popup()) {
+            completer->popup()->hide();
+        }
+    }
+    dialog.hide();
+    FForm.repaint();
 }
 
 void TdmJSON::DoTreeBuild(const QString& fileName) {

@@ -190,6 +190,7 @@ void TfrmJSON::BuildControls() {
             [this] { SetChildsParent(kNoNode); });
     // The grid's rows belong to the document they were made from; totals follow every change.
     connect(FDocument.get(), &TJSONDocument::Replaced, kgrdNode, &TDetailsGridView::Clear);
+    connect(FDocument.get(), &TJSONDocument::Replaced, vtJSON, &TJSONTreeView::ForgetSort);
     connect(FDocument.get(), &TJSONDocument::NodesLeaving, kgrdNode, &TDetailsGridView::Clear);
     connect(FDocument.get(), &TJSONDocument::Changed, this, [this] {
         UpdateTotals();

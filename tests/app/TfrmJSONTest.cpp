@@ -14,15 +14,19 @@
 #include "messages/TMessageSink.h"
 #include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
+#include "tree/TNodeStoreObserver.h"
 #include "tree/TTreeDisplay.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -896,6 +900,58 @@ private slots:
         window->dm()->aOpen->trigger();
         QCOMPARE(window->Store().Count(), 2u);
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("other.json"));
+    }
+
+    // A new document starts without the old sort arrow, and the window is painted clean of the
+    // Open dialog's leftovers before the load keeps it from painting.
+    void aLoadLeavesNoStaleState() {
+        auto window = MakeWindow({Data("doc.json")});
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        TJSONTreeView& tree = *window->vtJSON;
+        tree.vtJSONHeaderClick(0, Qt::LeftButton);
+        QCOMPARE(tree.header()->sortIndicatorSection(), 0);
+
+        // Counts the window's paints, and what was there when the load's bracket opened.
+        struct TWatch : QObject, TNodeStoreObserver {
+            int Paints = 0;
+            int PaintsAtLoad = -1;
+            QWidget* Popup = nullptr;
+            bool PopupAtLoad = true;
+            bool eventFilter(QObject*, QEvent* event) override {
+                Paints += event->type() == QEvent::Paint ? 1 : 0;
+                return false;
+            }
+            void BeginReset() override {
+                PaintsAtLoad = Paints;
+                PopupAtLoad = Popup && Popup->isVisible();
+            }
+        } watch;
+        window->installEventFilter(&watch);
+        window->Store().AddObserver(&watch);
+        window->dm()->SetDialogRunner([&](QDialog& dialog) {
+            auto& files = static_cast<QFileDialog&>(dialog);
+            files.selectFile(Data("other.json"));
+            // The dialog's file-name completion is open when the user confirms.
+            auto* completer = files.findChild<QCompleter*>();
+            if (completer && completer->popup()) {
+                watch.Popup = completer->popup();
+                watch.Popup->show();
+            }
+            watch.Paints = 0;
+            return int(QDialog::Accepted);
+        });
+        window->dm()->aOpen->trigger();
+        window->Store().RemoveObserver(&watch);
+        QCOMPARE(window->Store().Count(), 2u);
+        QVERIFY(watch.Popup);
+        QVERIFY(!watch.PopupAtLoad);
+        QVERIFY(watch.PaintsAtLoad > 0);
+        QCOMPARE(tree.SortColumn(), -1);
+        QCOMPARE(tree.header()->sortIndicatorSection(), -1);
+        // The next click sorts descending, as on a fresh start.
+        tree.vtJSONHeaderClick(1, Qt::LeftButton);
+        QCOMPARE(tree.SortDirection(), Qt::DescendingOrder);
     }
 
     void pasteShowsTheClipboardAndKeepsTheCaption() {
