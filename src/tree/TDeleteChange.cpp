@@ -7,7 +7,12 @@ TDeleteChange::TDeleteChange(TNodeStore& store, const std::vector<TNodeId>& node
         FEntries.push_back({node, {}});
     }
     const std::uint32_t before = store.Count();
-    DoRedo(store);
+    if (nodes.size() > kBulk) {
+        TNodeStore::TUpdateGuard update(store);
+        DoRedo(store);
+    } else {
+        DoRedo(store);
+    }
     FNodes = before - store.Count();
 }
 

@@ -2,13 +2,6 @@
 
 #include "tree/TNodeStore.h"
 
-namespace {
-
-// Above this many nodes a change is told to views as one reset instead of node by node.
-constexpr std::size_t kBulk = 64;
-
-} // namespace
-
 TTreeChange::TTreeChange(TNodeStore& store) : FStore(store), FClearCount(store.ClearCount()) {}
 
 TTreeChange::~TTreeChange() = default;

@@ -17,6 +17,10 @@ class TNodeStore;
 // like the store's observers.
 class TTreeChange {
 public:
+    // Above this many nodes a change is told to views as one reset instead of node by node
+    // (and renumbers each parent's children once, not once per node).
+    static constexpr std::size_t kBulk = 64;
+
     explicit TTreeChange(TNodeStore& store);
     virtual ~TTreeChange();
     TTreeChange(const TTreeChange&) = delete;

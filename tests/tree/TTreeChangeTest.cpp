@@ -222,6 +222,40 @@ TEST(TTreeChangeTest, DetachedNodesAreNoNodesOfTheTree) {
     EXPECT_EQ(store_test::Inconsistency(s), "");
 }
 
+// Hostile shapes: a chain as deep as the store allows and a parent with many children are taken
+// out and put back without recursion and without walking the siblings once per node.
+TEST(TTreeChangeTest, DeepAndWideSubtrees) {
+    TNodeStore s;
+    TNodeId deepest = TNodeStore::kRoot;
+    for (int i = 0; i < 65000; ++i) {
+        deepest = s.AppendChild(deepest, {"d", "1", D::jsObject, 1});
+    }
+    const TNodeId wide = s.AppendChild(TNodeStore::kRoot, {"w", "", D::jsList, 1});
+    std::vector<TNodeId> children;
+    for (int i = 0; i < 200000; ++i) {
+        children.push_back(s.AppendChild(wide, {"", std::to_string(i), D::jsNumber, 1}));
+    }
+    const std::string before = TJSONSaver::ToText(s, true);
+    {
+        TDeleteChange chain(s, {s.First()});
+        std::vector<TNodeId> everyOther;
+        for (std::size_t i = 0; i < children.size(); i += 2) {
+            everyOther.push_back(children[i]);
+        }
+        TDeleteChange elements(s, everyOther);
+        EXPECT_EQ(s.Count(), 1u + 100000u);
+        elements.Undo();
+        chain.Undo();
+        EXPECT_EQ(store_test::Inconsistency(s), "");
+        EXPECT_EQ(TJSONSaver::ToText(s, true), before);
+        chain.Redo();
+        elements.Redo();
+    }
+    // Dropped while done: every kept slot is free again.
+    EXPECT_EQ(s.Count(), 1u + 100000u);
+    EXPECT_EQ(store_test::Inconsistency(s), "");
+}
+
 TEST(TTreeChangeTest, AClearedStoreIsLeftAlone) {
     TNodeStore s;
     const std::vector<TNodeId> n = store_test::Build(s, "a b c");
