@@ -70,6 +70,69 @@
             <source>Selected: %D</source>
             <translation>Selected: %D</translation>
         </message>
+        <message>
+            <source>Export...</source>
+            <translation>Export...</translation>
+        </message>
+        <message>
+            <source>Export Grid...</source>
+            <translation>Export Grid...</translation>
+        </message>
+        <message>
+            <source>CSV files (*.csv)</source>
+            <translation>CSV files (*.csv)</translation>
+        </message>
+        <message>
+            <source>Tab-separated text (*.tsv *.tab)</source>
+            <translation>Tab-separated text (*.tsv *.tab)</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFindBar</name>
+        <message>
+            <source>Find</source>
+            <translation>Find</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Find Previous</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Find Next</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Close</translation>
+        </message>
+        <message>
+            <source>Match case</source>
+            <translation>Match case</translation>
+        </message>
+        <message>
+            <source>Regular expression</source>
+            <translation>Regular expression</translation>
+        </message>
+        <message>
+            <source>Search hidden nodes</source>
+            <translation>Search hidden nodes</translation>
+        </message>
+        <message>
+            <source>Invalid regular expression: %1</source>
+            <translation>Invalid regular expression: %1</translation>
+        </message>
+        <message>
+            <source>Searching...</source>
+            <translation>Searching...</translation>
+        </message>
+        <message>
+            <source>No matches</source>
+            <translation>No matches</translation>
+        </message>
+        <message>
+            <source>%1 of %2</source>
+            <translation>%1 of %2</translation>
+        </message>
     </context>
     <context>
         <name>THalvorenApplication</name>
@@ -253,6 +316,38 @@
             <source>The printer could not be started.</source>
             <translation>The printer could not be started.</translation>
         </message>
+        <message>
+            <source>Copy Value</source>
+            <translation>Copy Value</translation>
+        </message>
+        <message>
+            <source>Copy Name</source>
+            <translation>Copy Name</translation>
+        </message>
+        <message>
+            <source>Copy Path</source>
+            <translation>Copy Path</translation>
+        </message>
+        <message>
+            <source>Copy JSONPath</source>
+            <translation>Copy JSONPath</translation>
+        </message>
+        <message>
+            <source>Copy as JSON</source>
+            <translation>Copy as JSON</translation>
+        </message>
+        <message>
+            <source>Find...</source>
+            <translation>Find...</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Find Next</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Find Previous</translation>
+        </message>
     </context>
     <context>
         <name>TfrmJSON</name>
@@ -374,6 +469,10 @@
         <message>
             <source>Uncheck Selected</source>
             <translation>Uncheck Selected</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
         </message>
     </context>
 </TS>

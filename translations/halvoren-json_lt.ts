@@ -70,6 +70,69 @@
             <source>Selected: %D</source>
             <translation>Pažymėta: %D</translation>
         </message>
+        <message>
+            <source>Export...</source>
+            <translation>Eksportuoti...</translation>
+        </message>
+        <message>
+            <source>Export Grid...</source>
+            <translation>Eksportuoti lentelę...</translation>
+        </message>
+        <message>
+            <source>CSV files (*.csv)</source>
+            <translation>CSV bylos (*.csv)</translation>
+        </message>
+        <message>
+            <source>Tab-separated text (*.tsv *.tab)</source>
+            <translation>Tekstas, atskirtas tabuliacija (*.tsv *.tab)</translation>
+        </message>
+    </context>
+    <context>
+        <name>TFindBar</name>
+        <message>
+            <source>Find</source>
+            <translation>Ieškoti</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Ieškoti atgal</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Ieškoti toliau</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Uždaryti</translation>
+        </message>
+        <message>
+            <source>Match case</source>
+            <translation>Skirti didžiąsias raides</translation>
+        </message>
+        <message>
+            <source>Regular expression</source>
+            <translation>Reguliarusis reiškinys</translation>
+        </message>
+        <message>
+            <source>Search hidden nodes</source>
+            <translation>Ieškoti ir paslėptuose mazguose</translation>
+        </message>
+        <message>
+            <source>Invalid regular expression: %1</source>
+            <translation>Neteisingas reguliarusis reiškinys: %1</translation>
+        </message>
+        <message>
+            <source>Searching...</source>
+            <translation>Ieškoma...</translation>
+        </message>
+        <message>
+            <source>No matches</source>
+            <translation>Nerasta</translation>
+        </message>
+        <message>
+            <source>%1 of %2</source>
+            <translation>%1 iš %2</translation>
+        </message>
     </context>
     <context>
         <name>THalvorenApplication</name>
@@ -253,6 +316,38 @@
             <source>The printer could not be started.</source>
             <translation>Nepavyko paleisti spausdintuvo.</translation>
         </message>
+        <message>
+            <source>Copy Value</source>
+            <translation>Kopijuoti reikšmę</translation>
+        </message>
+        <message>
+            <source>Copy Name</source>
+            <translation>Kopijuoti pavadinimą</translation>
+        </message>
+        <message>
+            <source>Copy Path</source>
+            <translation>Kopijuoti kelią</translation>
+        </message>
+        <message>
+            <source>Copy JSONPath</source>
+            <translation>Kopijuoti JSONPath</translation>
+        </message>
+        <message>
+            <source>Copy as JSON</source>
+            <translation>Kopijuoti kaip JSON</translation>
+        </message>
+        <message>
+            <source>Find...</source>
+            <translation>Ieškoti...</translation>
+        </message>
+        <message>
+            <source>Find Next</source>
+            <translation>Ieškoti toliau</translation>
+        </message>
+        <message>
+            <source>Find Previous</source>
+            <translation>Ieškoti atgal</translation>
+        </message>
     </context>
     <context>
         <name>TfrmJSON</name>
@@ -374,6 +469,10 @@
         <message>
             <source>Uncheck Selected</source>
             <translation>Atžymėti išrinktus</translation>
+        </message>
+        <message>
+            <source>Copy</source>
+            <translation>Kopijuoti</translation>
         </message>
     </context>
 </TS>

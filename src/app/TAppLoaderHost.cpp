@@ -34,6 +34,10 @@ std::string TAppLoaderHost::Translate(std::string_view english) {
 }
 
 bool TAppLoaderHost::ClipboardText(std::string& text) {
+    if (FText) {
+        text = *FText;
+        return true;
+    }
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasText()) {
         return false;

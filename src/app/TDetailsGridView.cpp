@@ -3,12 +3,18 @@
 #include "app/TDetailsGridDelegate.h"
 #include "app/TDetailsGridHeader.h"
 #include "app/TDetailsGridModel.h"
+#include "details/TGridExport.h"
 #include "details/TNodeGrid.h"
+#include "messages/TMessageSink.h"
+#include "tree/TLoaderHost.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -46,6 +52,15 @@ int LastShownSection(const QHeaderView* header) {
 }
 
 } // namespace
+
+// The export's messages come from the writer's catalogue context.
+class TExportHost : public TLoaderHost {
+public:
+    std::string Translate(std::string_view english) override {
+        const std::string key(english);
+        return QCoreApplication::translate("TJSONLoader", key.c_str()).toStdString();
+    }
+};
 
 // The grid logic, told by the view which cells are hidden.
 class TDetailsGridView::TViewGrid : public TNodeGrid {
@@ -111,6 +126,20 @@ TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
 
     pmDetails = new QMenu(this);
     pmDetails->setObjectName(QStringLiteral("pmDetails"));
+    aExport = new QAction(this);
+    aExport->setObjectName(QStringLiteral("aExport"));
+    connect(aExport, &QAction::triggered, this, &TDetailsGridView::DoExport);
+    dlgExport = new QFileDialog(this);
+    dlgExport->setObjectName(QStringLiteral("dlgExport"));
+    dlgExport->setAcceptMode(QFileDialog::AcceptSave);
+    dlgExport->setFileMode(QFileDialog::AnyFile);
+    dlgExport->setDefaultSuffix(QStringLiteral("csv"));
+    connect(dlgExport, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+        const bool tsv = dlgExport->nameFilters().indexOf(filter) == 1;
+        dlgExport->setDefaultSuffix(tsv ? QStringLiteral("tsv") : QStringLiteral("csv"));
+    });
+    FDialogRunner = [](QDialog& dialog) { return dialog.exec(); };
+    retranslate();
 
     connect(FModel, &TDetailsGridModel::FitRequested, this, &TDetailsGridView::FitToContents);
     connect(FModel, &QAbstractItemModel::modelReset, this, &TDetailsGridView::ShowSortIndicator);
@@ -138,6 +167,8 @@ void TDetailsGridView::SetCommands(QAction* aBack, QAction* aFocusSel) {
     if (aFocusSel) {
         pmDetails->addAction(aFocusSel);
     }
+    pmDetails->addSeparator();
+    pmDetails->addAction(aExport);
 }
 
 // --- Tree events and commands ---
@@ -232,6 +263,11 @@ void TDetailsGridView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TDetailsGridView::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Copy) {
+        CopySelectedCells();
+        event->accept();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         !(event->modifiers() & ~Qt::KeypadModifier)) {
         // Enter moves on to the next cell, as Tab does.
@@ -249,6 +285,7 @@ void TDetailsGridView::keyPressEvent(QKeyEvent* event) {
 void TDetailsGridView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         UpdateSelectedCount();
+        retranslate();
     }
     QTableView::changeEvent(event);
 }
@@ -361,4 +398,57 @@ void TDetailsGridView::SetStatusText(int panel, std::string_view text) {
 
 void TDetailsGridView::ForgetChildsParent() {
     emit ChildsParentForgotten();
+}
+
+// --- Copy and export ---
+
+void TDetailsGridView::retranslate() {
+    aExport->setText(tr("Export..."));
+    aExport->setToolTip(tr("Export..."));
+    dlgExport->setWindowTitle(tr("Export Grid..."));
+    const int chosen = int(dlgExport->nameFilters().indexOf(dlgExport->selectedNameFilter()));
+    dlgExport->setNameFilters({tr("CSV files (*.csv)"), tr("Tab-separated text (*.tsv *.tab)")});
+    dlgExport->selectNameFilter(dlgExport->nameFilters().value(chosen < 0 ? 0 : chosen));
+}
+
+void TDetailsGridView::SetDialogRunner(std::function<int(QDialog&)> runner) {
+    FDialogRunner = runner ? std::move(runner) : [](QDialog& dialog) { return dialog.exec(); };
+}
+
+QString TDetailsGridView::SelectedCellsText() const {
+    std::vector<TGridCell> cells;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        cells.push_back(TDetailsGridModel::CellOf(index));
+    }
+    if (cells.empty() && currentIndex().isValid()) {
+        cells.push_back(TDetailsGridModel::CellOf(currentIndex()));
+    }
+    const std::string text = TGridExport::Text(FGrid->Cells(), TGridExport::TFormat::Tsv, cells);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+void TDetailsGridView::CopySelectedCells() {
+    const QString text = SelectedCellsText();
+    if (!text.isEmpty()) {
+        QGuiApplication::clipboard()->setText(text);
+    }
+}
+
+void TDetailsGridView::DoExport() {
+    if (FDialogRunner(*dlgExport) != QDialog::Accepted || dlgExport->selectedFiles().isEmpty()) {
+        return;
+    }
+    ExportTo(dlgExport->selectedFiles().first());
+}
+
+bool TDetailsGridView::ExportTo(const QString& fileName) {
+    const std::string name = fileName.toStdString();
+    TExportHost host;
+    try {
+        TGridExport::SaveToFile(FGrid->Cells(), name, TGridExport::FormatOf(name), &host);
+        return true;
+    } catch (const std::exception& error) {
+        TMessageSink::Current().ShowError(error.what(), &error);
+        return false;
+    }
 }

@@ -7,11 +7,14 @@
 #include <QPersistentModelIndex>
 #include <QTableView>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QAbstractButton;
 class QAction;
+class QDialog;
+class QFileDialog;
 class QMenu;
 class TDetailsGridDelegate;
 class TDetailsGridModel;
@@ -38,9 +41,26 @@ public:
     TNodeGrid& Grid() const;
     TDetailsGridModel* GridModel() const { return FModel; }
 
-    // The context menu; SetCommands fills it with Back and Focus Selection.
+    // The context menu; SetCommands fills it with Back and Focus Selection, and the grid's own
+    // Export... below them.
     QMenu* pmDetails = nullptr;
     void SetCommands(QAction* aBack, QAction* aFocusSel);
+
+    // "Export...": asks for a file (CSV or tab-separated text, by the chosen type) and writes
+    // the whole grid there; a failure is shown and keeps the old file.
+    QAction* aExport = nullptr;
+    QFileDialog* dlgExport = nullptr;
+    void DoExport();
+    // Writes the whole grid to `fileName` in the format its name says; false after showing why
+    // it failed.
+    bool ExportTo(const QString& fileName);
+    // Ctrl+C: the selected cells as tab-separated text onto the clipboard.
+    void CopySelectedCells();
+    // The selected cells as tab-separated text, the rectangle around them.
+    QString SelectedCellsText() const;
+    // How the export dialog is run; by default QDialog::exec(). Tests answer it themselves.
+    void SetDialogRunner(std::function<int(QDialog&)> runner);
+    void retranslate();
 
     bool CanGoBackDetails() const;
     // The anchor cell of each selected range, in grid cells: where the range was started
@@ -96,4 +116,5 @@ private:
     QAbstractButton* FCorner = nullptr; // the header of the names
     QPersistentModelIndex FPressed;
     mutable QPersistentModelIndex FAnchor;
+    std::function<int(QDialog&)> FDialogRunner;
 };

@@ -16,6 +16,7 @@
 #include "messages/TMessageSink.h"
 #include "tree/TJSONLoader.h"
 #include "tree/TJSONSaver.h"
+#include "tree/TNodeCopy.h"
 #include "tree/TNodeStore.h"
 
 #include <QAbstractItemView>
@@ -75,6 +76,14 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
         MakeAction("aFocusSel", TImageList::imgFocus, QKeySequence(Qt::CTRL | Qt::Key_Space));
     aHideEmpty = MakeAction("aHideEmpty", -1, QKeySequence(Qt::CTRL | Qt::Key_H));
     aShowEmpty = MakeAction("aShowEmpty", -1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H));
+    aCopyValue = MakeAction("aCopyValue", -1, QKeySequence());
+    aCopyName = MakeAction("aCopyName", -1, QKeySequence());
+    aCopyPath = MakeAction("aCopyPath", -1, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    aCopyJSONPath = MakeAction("aCopyJSONPath", -1, QKeySequence());
+    aCopyJSON = MakeAction("aCopyJSON", -1, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    aFind = MakeAction("aFind", -1, QKeySequence(Qt::CTRL | Qt::Key_F));
+    aFindNext = MakeAction("aFindNext", -1, QKeySequence(Qt::Key_F3));
+    aFindPrevious = MakeAction("aFindPrevious", -1, QKeySequence(Qt::SHIFT | Qt::Key_F3));
 
     connect(aNew, &QAction::triggered, this, &TdmJSON::aNewExecute);
     connect(aOpen, &QAction::triggered, this, &TdmJSON::aOpenExecute);
@@ -103,6 +112,12 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     connect(aNustat, &QAction::triggered, this, &TdmJSON::aNustatExecute);
     connect(aHideEmpty, &QAction::triggered, this, &TdmJSON::aHideEmptyExecute);
     connect(aShowEmpty, &QAction::triggered, this, &TdmJSON::aShowEmptyExecute);
+    connect(aCopyValue, &QAction::triggered, this, &TdmJSON::aCopyValueExecute);
+    connect(aCopyName, &QAction::triggered, this, &TdmJSON::aCopyNameExecute);
+    connect(aCopyPath, &QAction::triggered, this, &TdmJSON::aCopyPathExecute);
+    connect(aCopyJSONPath, &QAction::triggered, this, &TdmJSON::aCopyJSONPathExecute);
+    connect(aCopyJSON, &QAction::triggered, this, &TdmJSON::aCopyJSONExecute);
+    // Find, Find Next and Find Previous are the find bar's; the window connects them.
     // Back is the details grid's; the window connects it.
 
     dlgOpen1 = new QFileDialog(&FForm);
@@ -150,6 +165,11 @@ QList<QAction*> TdmJSON::Actions() const {
             aHideEmpty,   aShowEmpty, aUndo,      aRedo};
 }
 
+QList<QAction*> TdmJSON::CopyFindActions() const {
+    return {aCopyValue, aCopyName, aCopyPath, aCopyJSONPath,
+            aCopyJSON,  aFind,     aFindNext, aFindPrevious};
+}
+
 QList<QAction*> TdmJSON::RuleActions() const {
     return {aSave,        aPrint,     aDelNode,     aEditNode, aExpandAll,
             aCollapseAll, aSelChilds, aUnSelChilds, aBack,     aFocusSel};
@@ -195,6 +215,14 @@ void TdmJSON::retranslate() {
         {aFocusSel, tr("Focus Selection")},
         {aHideEmpty, tr("Hide Empty Nodes")},
         {aShowEmpty, tr("Unhide Empty Nodes")},
+        {aCopyValue, tr("Copy Value")},
+        {aCopyName, tr("Copy Name")},
+        {aCopyPath, tr("Copy Path")},
+        {aCopyJSONPath, tr("Copy JSONPath")},
+        {aCopyJSON, tr("Copy as JSON")},
+        {aFind, tr("Find...")},
+        {aFindNext, tr("Find Next")},
+        {aFindPrevious, tr("Find Previous")},
     };
     // Caption and hint are the same text.
     for (const TText& text : texts) {
@@ -277,8 +305,17 @@ void TdmJSON::ClearAfterDialog(QDialog& dialog) {
 }
 
 void TdmJSON::DoTreeBuild(const QString& fileName) {
-    TAppLoaderHost host(FForm);
-    // An empty name parses the clipboard's text, which the host hands over.
+    Build(fileName, nullptr);
+}
+
+void TdmJSON::DoTreeBuildText(const QString& text) {
+    const std::string utf8 = text.toStdString();
+    Build(QString(), &utf8);
+}
+
+void TdmJSON::Build(const QString& fileName, const std::string* text) {
+    TAppLoaderHost host(FForm, text);
+    // An empty name parses the clipboard's text (or the given one), which the host hands over.
     TJSONLoader loader(fileName.toStdString(), &host);
     if (!loader.Parsed()) {
         ShowError(tr("Invalid JSON Format"));
@@ -488,5 +525,48 @@ void TdmJSON::ForgetHiddenRows(bool wasSelected) {
     // through the tree's change event; one that is gone leaves no rows to show.
     if (wasSelected && FDocument.Store().SelectedCount() == 0) {
         FForm.kgrdNode->Clear();
+    }
+}
+
+void TdmJSON::CopyNodes(int kind) {
+    TNodeStore& store = FDocument.Store();
+    std::vector<TNodeId> nodes = store.SelectedNodes();
+    if (nodes.empty() && store.IsValid(store.FocusedNode())) {
+        nodes.push_back(store.FocusedNode());
+    }
+    if (nodes.empty()) {
+        return;
+    }
+    const std::string text = TNodeCopy::Text(store, nodes, static_cast<TNodeCopy::TKind>(kind));
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
+void TdmJSON::aCopyValueExecute() {
+    CopyNodes(static_cast<int>(TNodeCopy::TKind::Value));
+}
+
+void TdmJSON::aCopyNameExecute() {
+    CopyNodes(static_cast<int>(TNodeCopy::TKind::Name));
+}
+
+void TdmJSON::aCopyPathExecute() {
+    CopyNodes(static_cast<int>(TNodeCopy::TKind::Path));
+}
+
+void TdmJSON::aCopyJSONPathExecute() {
+    CopyNodes(static_cast<int>(TNodeCopy::TKind::JSONPath));
+}
+
+void TdmJSON::aCopyJSONExecute() {
+    CopyNodes(static_cast<int>(TNodeCopy::TKind::JSON));
+}
+
+void TdmJSON::aCopyUpdate() {
+    const TNodeStore& store = FDocument.Store();
+    // Counts only: the texts are made when a command runs, so a huge value never slows this.
+    const bool enabled = store.UpdateDepth() == 0 &&
+                         (store.SelectedCount() > 0 || store.IsValid(store.FocusedNode()));
+    for (QAction* action : {aCopyValue, aCopyName, aCopyPath, aCopyJSONPath, aCopyJSON}) {
+        action->setEnabled(enabled);
     }
 }

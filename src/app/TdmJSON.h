@@ -55,9 +55,20 @@ public:
     QAction* aFocusSel;
     QAction* aHideEmpty;
     QAction* aShowEmpty;
+    // --- Copying and finding ---
+    QAction* aCopyValue;
+    QAction* aCopyName;
+    QAction* aCopyPath;
+    QAction* aCopyJSONPath;
+    QAction* aCopyJSON;
+    QAction* aFind;
+    QAction* aFindNext;
+    QAction* aFindPrevious;
 
     // Every command, in the order of the command table.
     QList<QAction*> Actions() const;
+    // The commands beside the table: copying nodes and finding them.
+    QList<QAction*> CopyFindActions() const;
     // The commands the enabling rule governs.
     QList<QAction*> RuleActions() const;
 
@@ -72,6 +83,8 @@ public:
     // JSON Format" when that gives no root object; the tree then keeps its content. Never
     // changes the caption.
     void DoTreeBuild(const QString& fileName);
+    // Parses `text` (JSON dropped on the window) and shows it as Paste shows the clipboard's.
+    void DoTreeBuildText(const QString& text);
     // Saves the tree; an empty name asks with the Save dialog, whose chosen filter decides the
     // encoding (1 ANSI, 2 UTF-8). A given name is saved as ANSI.
     // Both give true when the file was written; the document then counts as saved.
@@ -148,8 +161,19 @@ public slots:
     void aNustatExecute();
     void aHideEmptyExecute();
     void aShowEmptyExecute();
+    // The Copy commands: the selected nodes (the focused one when none is selected), one line
+    // each, onto the clipboard.
+    void aCopyValueExecute();
+    void aCopyNameExecute();
+    void aCopyPathExecute();
+    void aCopyJSONPathExecute();
+    void aCopyJSONExecute();
+    // Enables the Copy commands while there is a node to copy. Cheap.
+    void aCopyUpdate();
 
 private:
+    void CopyNodes(int kind);
+    void Build(const QString& fileName, const std::string* text);
     QAction* MakeAction(const char* name, int image, const QKeySequence& shortcut);
     void ShowError(const QString& text, const std::exception* error = nullptr);
     // Takes what a closed dialog left on the screen away and paints the window, before a long

@@ -5,12 +5,14 @@
 #include "app/TDetailsGridView.h"
 #include "app/TFieldListBox.h" // TFilterBox.h needs it complete
 #include "app/TFilterBox.h"
+#include "app/TFindBar.h"
 #include "app/TFormStorage.h"
 #include "app/TFormat.h"
 #include "app/TImageList.h"
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
+#include "app/TNodePathLine.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TRecentMenu.h"
 #include "app/TTranslationService.h"
@@ -29,6 +31,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -37,6 +41,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -81,6 +86,7 @@ TfrmJSON::TfrmJSON(const QStringList& arguments, const QString& programPath, QWi
     connect(FActionTimer, &QTimer::timeout, this, [this] {
         if (FDataModule) {
             FDataModule->aExpandAllUpdate();
+            FDataModule->aCopyUpdate();
         }
     });
     BuildControls();
@@ -102,7 +108,9 @@ void TfrmJSON::BuildControls() {
     splBott = new TBottomSplitter(this);
     splBott->setObjectName(QStringLiteral("splBott"));
 
-    vtJSON = new TJSONTreeView(Store(), splBott);
+    pTree = new QWidget(splBott);
+    pTree->setObjectName(QStringLiteral("pTree"));
+    vtJSON = new TJSONTreeView(Store(), pTree);
     vtJSON->SetDocument(FDocument.get());
     vtJSON->setObjectName(QStringLiteral("vtJSON"));
     vtJSON->setFrameShape(QFrame::NoFrame);
@@ -118,7 +126,16 @@ void TfrmJSON::BuildControls() {
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(kgrdNode);
 
-    splBott->addWidget(vtJSON);
+    fbFind = new TFindBar(*FDocument, *vtJSON, pTree);
+    edPath = new TNodePathLine(Store(), pTree);
+    auto* treeLayout = new QVBoxLayout(pTree);
+    treeLayout->setContentsMargins(0, 0, 0, 0);
+    treeLayout->setSpacing(0);
+    treeLayout->addWidget(vtJSON, 1);
+    treeLayout->addWidget(fbFind);
+    treeLayout->addWidget(edPath);
+
+    splBott->addWidget(pTree);
     splBott->addWidget(pGrid);
     splBott->setStretchFactor(0, 1);
     splBott->setStretchFactor(1, 0);
@@ -200,6 +217,10 @@ void TfrmJSON::BuildControls() {
             [this](TNodeId node, int column, const QString& text) {
                 FDocument->EditText(node, column, text);
             });
+    // The Copy commands follow the selection and the focus.
+    connect(vtJSON, &TJSONTreeView::vtJSONChange, this, &TfrmJSON::ScheduleActionUpdate);
+    connect(vtJSON, &TJSONTreeView::vtJSONFocusChanged, this, &TfrmJSON::ScheduleActionUpdate);
+    setAcceptDrops(true);
     connect(vtJSON, &TJSONTreeView::vtJSONExpanded, this, [this] { UpdateVisibleCount(); });
     connect(vtJSON, &TJSONTreeView::vtJSONCollapsed, this, [this] { UpdateVisibleCount(); });
 
@@ -229,6 +250,14 @@ void TfrmJSON::BuildMenus() {
     miEdit->addAction(dm.aEditNode);
     miEdit->addSeparator();
     miEdit->addAction(dm.aDelNode);
+    miEdit->addSeparator();
+    const QList<QAction*> copyCommands{dm.aCopyValue, dm.aCopyName, dm.aCopyPath, dm.aCopyJSONPath,
+                                       dm.aCopyJSON};
+    miCopy = miEdit->addMenu(QString());
+    miCopy->setObjectName(QStringLiteral("miCopy"));
+    miCopy->addActions(copyCommands);
+    miEdit->addSeparator();
+    miEdit->addActions({dm.aFind, dm.aFindNext, dm.aFindPrevious});
 
     miTreeview = mm1->addMenu(QString());
     miTreeview->addActions({dm.aExpandAll, dm.aCollapseAll});
@@ -272,6 +301,14 @@ void TfrmJSON::BuildMenus() {
     ConvertTo1->setObjectName(QStringLiteral("ConvertTo1"));
     // The conversions offered depend on the focused node: filled in each time the menu opens.
     connect(pmTree, &QMenu::aboutToShow, this, &TfrmJSON::ConvertTo1Click);
+    pmTree->addSeparator();
+    pmTreeCopy = pmTree->addMenu(QString());
+    pmTreeCopy->setObjectName(QStringLiteral("pmTreeCopy"));
+    pmTreeCopy->addActions(copyCommands);
+
+    connect(dm.aFind, &QAction::triggered, fbFind, &TFindBar::Open);
+    connect(dm.aFindNext, &QAction::triggered, fbFind, &TFindBar::FindNext);
+    connect(dm.aFindPrevious, &QAction::triggered, fbFind, &TFindBar::FindPrevious);
 
     kgrdNode->SetCommands(dm.aBack, dm.aFocusSel);
     connect(dm.aBack, &QAction::triggered, kgrdNode, &TDetailsGridView::DoBackDetails);
@@ -279,6 +316,7 @@ void TfrmJSON::BuildMenus() {
     // Commands that sit in no menu of this window (Back, Focus Selection) keep their
     // shortcuts through the window itself.
     addActions(dm.Actions());
+    addActions(dm.CopyFindActions());
 }
 
 void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPath) {
@@ -330,6 +368,7 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
     }
     retranslate();
     FDataModule->aExpandAllUpdate();
+    FDataModule->aCopyUpdate();
 
     CheckCmdParams();
 }
@@ -479,6 +518,9 @@ void TfrmJSON::FormDestroy() {
     // frees the child widgets.
     delete splBott;
     splBott = nullptr;
+    pTree = nullptr;
+    fbFind = nullptr;
+    edPath = nullptr;
     vtJSON = nullptr;
     pGrid = nullptr;
     kgrdNode = nullptr;
@@ -597,6 +639,8 @@ void TfrmJSON::retranslate() {
         miTreeview->setTitle(tr("Treeview"));
         miTreeEdit->setTitle(tr("Edit"));
         ConvertTo1->setTitle(tr("Convert To..."));
+        miCopy->setTitle(tr("Copy"));
+        pmTreeCopy->setTitle(tr("Copy"));
     }
     UpdateTotals();
     UpdateVisibleCount();
@@ -663,5 +707,29 @@ void TfrmJSON::NodeRemoved(TNodeId parent, std::uint32_t) {
 void TfrmJSON::EndReset(unsigned changes) {
     if (changes & TNodeStoreObserver::kStructure) {
         ScheduleActionUpdate();
+    }
+}
+
+void TfrmJSON::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    const bool file =
+        data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile();
+    if (file || data->hasText()) {
+        event->acceptProposedAction();
+    }
+}
+
+void TfrmJSON::dropEvent(QDropEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
+        // Only the first file: the window shows one document.
+        const QString file = data->urls().first().toLocalFile();
+        event->acceptProposedAction();
+        FDataModule->DoOpenFile(file);
+        return;
+    }
+    if (data->hasText()) {
+        event->acceptProposedAction();
+        FDataModule->DoTreeBuildText(data->text());
     }
 }

@@ -13,6 +13,8 @@
 class QAction;
 class QCloseEvent;
 class QShowEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QLabel;
 class TFilterBox;
@@ -26,6 +28,8 @@ class TJSONTreeView;
 class TRecentMenu;
 class TdmJSON;
 class TDetailsGridView;
+class TFindBar;
+class TNodePathLine;
 class TNodeStore;
 
 // The main window: the tree vtJSON over the document's node store, the details panel below it,
@@ -48,6 +52,12 @@ public:
     TJSONTreeView* vtJSON = nullptr;
     TBottomSplitter* splBott = nullptr;
     QWidget* pGrid = nullptr;
+    // Above the grid: the tree, the find bar under it and the focused node's path.
+    QWidget* pTree = nullptr;
+    TFindBar* fbFind = nullptr;
+    TNodePathLine* edPath = nullptr;
+    QMenu* miCopy = nullptr;
+    QMenu* pmTreeCopy = nullptr;
     TDetailsGridView* kgrdNode = nullptr;
     // The bands of the tool-bar area: the commands (no caption) and the filter box ("Filter").
     TCoolBand* tbMain = nullptr;
@@ -132,6 +142,9 @@ protected:
     // A changed document is not closed without asking.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A file dropped on the window opens as Open would; dropped text loads as Paste would.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

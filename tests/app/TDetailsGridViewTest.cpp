@@ -164,7 +164,10 @@ private slots:
         QAction back(QStringLiteral("Back"));
         QAction focus(QStringLiteral("Focus Selection"));
         view.SetCommands(&back, &focus);
-        QCOMPARE(view.pmDetails->actions().size(), 2);
+        QCOMPARE(view.pmDetails->actions().size(), 4);
+        QCOMPARE(view.pmDetails->actions()[0], &back);
+        QCOMPARE(view.pmDetails->actions()[1], &focus);
+        QCOMPARE(view.pmDetails->actions()[3], view.aExport);
         view.resize(500, 200);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));

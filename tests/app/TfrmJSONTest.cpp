@@ -340,9 +340,15 @@ private slots:
         QCOMPARE(Captions(window->miFile->actions()),
                  (QStringList{"New", "Open...", "Save...", "Paste", "-", "History", "-",
                               "Printer Settings", "Print...", "-", "Close"}));
+        // The copy and find commands come after the editing ones.
         QCOMPARE(Captions(window->miEdit->actions()),
                  (QStringList{"Undo", "Redo", "-", "Add Parent", "Add Child", "-", "Edit Node", "-",
-                              "Delete Node"}));
+                              "Delete Node", "-", "Copy", "-", "Find...", "Find Next",
+                              "Find Previous"}));
+        QCOMPARE(
+            Captions(window->miCopy->actions()),
+            (QStringList{"Copy Value", "Copy Name", "Copy Path", "Copy JSONPath", "Copy as JSON"}));
+        QCOMPARE(Captions(window->pmTreeCopy->actions()), Captions(window->miCopy->actions()));
         QCOMPARE(Captions(window->miTreeview->actions()),
                  (QStringList{"Expand All", "Collapse All", "-", "Preferences", "-",
                               "Hide Empty Nodes", "Unhide Empty Nodes"}));
@@ -355,7 +361,7 @@ private slots:
                          "-",          "Preferences"}));
         QCOMPARE(Captions(window->pmTree->actions()),
                  (QStringList{"Select Childs", "Unselect Childs", "-", "Expand All", "Collapse All",
-                              "-", "Edit", "-", "Convert To..."}));
+                              "-", "Edit", "-", "Convert To...", "-", "Copy"}));
         QCOMPARE(Captions(window->miTreeEdit->actions()),
                  (QStringList{"Edit Node", "-", "Add Parent", "Add Child", "-", "Delete Node"}));
         QCOMPARE(window->miRecent->menuAction()->toolTip(), QStringLiteral("Recent files"));

@@ -1,0 +1,411 @@
+#include "app/TFindBar.h"
+
+#include "app/TImageList.h"
+#include "app/TJSONDocument.h"
+#include "app/TJSONTreeView.h"
+#include "find/TTreeFind.h"
+#include "tree/TNodeStore.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+TFindBar::TFindBar(TJSONDocument& document, TJSONTreeView& tree, QWidget* parent)
+    : QWidget(parent), FDocument(document), FStore(document.Store()), FTree(tree) {
+    setObjectName(QStringLiteral("fbFind"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->setSpacing(6);
+
+    edFind = new QLineEdit(this);
+    edFind->setObjectName(QStringLiteral("edFind"));
+    edFind->setClearButtonEnabled(true);
+    edFind->setMinimumWidth(220);
+    btnPrevious = new QToolButton(this);
+    btnPrevious->setObjectName(QStringLiteral("btnFindPrevious"));
+    btnPrevious->setArrowType(Qt::UpArrow);
+    btnNext = new QToolButton(this);
+    btnNext->setObjectName(QStringLiteral("btnFindNext"));
+    btnNext->setArrowType(Qt::DownArrow);
+    cbCase = new QCheckBox(this);
+    cbCase->setObjectName(QStringLiteral("cbFindCase"));
+    cbRegex = new QCheckBox(this);
+    cbRegex->setObjectName(QStringLiteral("cbFindRegex"));
+    cbHidden = new QCheckBox(this);
+    cbHidden->setObjectName(QStringLiteral("cbFindHidden"));
+    lblCount = new QLabel(this);
+    lblCount->setObjectName(QStringLiteral("lblFindCount"));
+    lblCount->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnClose = new QToolButton(this);
+    btnClose->setObjectName(QStringLiteral("btnFindClose"));
+    btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    btnClose->setAutoRaise(true);
+
+    layout->addWidget(edFind);
+    layout->addWidget(btnPrevious);
+    layout->addWidget(btnNext);
+    layout->addWidget(cbCase);
+    layout->addWidget(cbRegex);
+    layout->addWidget(cbHidden);
+    layout->addWidget(lblCount, 1);
+    layout->addWidget(btnClose);
+
+    FRefresh = new QTimer(this);
+    FRefresh->setSingleShot(true);
+    FRefresh->setInterval(0);
+    connect(FRefresh, &QTimer::timeout, this, [this] { Restart(false); });
+
+    connect(edFind, &QLineEdit::textChanged, this, [this] { Restart(true); });
+    connect(edFind, &QLineEdit::returnPressed, this, [this] {
+        if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) {
+            FindPrevious();
+        } else {
+            FindNext();
+        }
+    });
+    for (QCheckBox* box : {cbCase, cbRegex, cbHidden}) {
+        connect(box, &QCheckBox::toggled, this, [this] { Restart(true); });
+    }
+    connect(btnNext, &QToolButton::clicked, this, &TFindBar::FindNext);
+    connect(btnPrevious, &QToolButton::clicked, this, &TFindBar::FindPrevious);
+    connect(btnClose, &QToolButton::clicked, this, &TFindBar::Close);
+
+    FStore.AddObserver(this);
+    retranslate();
+    hide();
+}
+
+TFindBar::~TFindBar() {
+    Cancel();
+    FStore.RemoveObserver(this);
+}
+
+void TFindBar::retranslate() {
+    edFind->setPlaceholderText(tr("Find"));
+    btnPrevious->setToolTip(tr("Find Previous"));
+    btnNext->setToolTip(tr("Find Next"));
+    btnClose->setToolTip(tr("Close"));
+    cbCase->setText(tr("Match case"));
+    cbRegex->setText(tr("Regular expression"));
+    cbHidden->setText(tr("Search hidden nodes"));
+    ShowCount();
+}
+
+void TFindBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
+
+void TFindBar::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        Close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+TFindOptions TFindBar::Options() const {
+    TFindOptions options;
+    options.Text = edFind->text().toStdString();
+    options.CaseSensitive = cbCase->isChecked();
+    options.Regex = cbRegex->isChecked();
+    options.SearchHidden = cbHidden->isChecked();
+    return options;
+}
+
+void TFindBar::Open() {
+    show();
+    edFind->setFocus(Qt::ShortcutFocusReason);
+    edFind->selectAll();
+    if (!edFind->text().isEmpty() && !FRun && FMatches.empty()) {
+        Restart(false);
+    }
+}
+
+void TFindBar::Close() {
+    Cancel();
+    hide();
+    FTree.setFocus(Qt::OtherFocusReason);
+}
+
+bool TFindBar::Searching() const {
+    return FRun && !FRun->Done();
+}
+
+void TFindBar::WaitForSearch() {
+    if (FRun) {
+        FRun->Wait();
+        if (FRun && FRun->Done()) {
+            OnDone(FGeneration);
+        }
+    }
+}
+
+void TFindBar::Cancel() {
+    ++FGeneration;
+    FRun.reset();
+}
+
+void TFindBar::Invalidate() {
+    Cancel();
+    FCandidates.reset();
+}
+
+void TFindBar::ScheduleRefresh() {
+    if (!edFind->text().isEmpty() && !FFrozen) {
+        FRefresh->start();
+    }
+}
+
+std::shared_ptr<const std::vector<TNodeId>> TFindBar::Candidates(bool searchHidden) {
+    if (!FCandidates || FCandidatesHidden != searchHidden) {
+        FCandidates = std::make_shared<const std::vector<TNodeId>>(
+            TTreeFind::Candidates(FStore, searchHidden));
+        FCandidatesHidden = searchHidden;
+    }
+    return FCandidates;
+}
+
+void TFindBar::Restart(bool navigate) {
+    Cancel();
+    FRefresh->stop();
+    FMatches.clear();
+    FCurrent = -1;
+    FCurrentVisited = false;
+    FError.clear();
+    const TFindOptions options = Options();
+    auto matcher = std::make_shared<const TFindMatcher>(options);
+    if (!matcher->Valid()) {
+        FError = QString::fromStdString(matcher->Error());
+    }
+    if (!matcher->Searches() || FFrozen) {
+        ShowCount();
+        emit SearchDone(0);
+        return;
+    }
+    const auto candidates = Candidates(options.SearchHidden);
+    // From the focused node on: typing on refines the search where the user is.
+    std::size_t start = 0;
+    const TNodeId focused = FStore.FocusedNode();
+    if (focused != kNoNode) {
+        const auto at = std::find(candidates->begin(), candidates->end(), focused);
+        start = at == candidates->end() ? 0 : static_cast<std::size_t>(at - candidates->begin());
+    }
+    FNavigate = navigate;
+    const std::uint64_t generation = FGeneration;
+    TFindRun::TCallbacks callbacks;
+    callbacks.OnFirst = [this, generation](TNodeId node) {
+        QMetaObject::invokeMethod(
+            this, [this, generation, node] { OnFirst(generation, node); }, Qt::QueuedConnection);
+    };
+    callbacks.OnDone = [this, generation] {
+        QMetaObject::invokeMethod(
+            this, [this, generation] { OnDone(generation); }, Qt::QueuedConnection);
+    };
+    FRun = std::make_unique<TFindRun>(FStore, candidates, matcher, start, std::move(callbacks));
+    ShowCount();
+}
+
+void TFindBar::OnFirst(std::uint64_t generation, TNodeId node) {
+    if (generation != FGeneration || !FNavigate || !FStore.IsValid(node)) {
+        return;
+    }
+    // Only once per search: the count and the rest follow when it is done.
+    FNavigate = false;
+    GoTo(node);
+}
+
+void TFindBar::OnDone(std::uint64_t generation) {
+    if (generation != FGeneration || !FRun || !FRun->Done()) {
+        return;
+    }
+    FMatches = FRun->Matches();
+    FRun.reset();
+    if (FMatches.empty()) {
+        FCurrent = -1;
+    } else {
+        // The match at or after the focused node, visited when the search went there.
+        const TNodeId focused = FStore.FocusedNode();
+        const auto at = std::find(FMatches.begin(), FMatches.end(), focused);
+        if (at != FMatches.end()) {
+            FCurrent = static_cast<int>(at - FMatches.begin());
+            FCurrentVisited = true;
+        } else {
+            FCurrent = 0;
+            FCurrentVisited = false;
+        }
+    }
+    ShowCount();
+    emit SearchDone(static_cast<int>(FMatches.size()));
+}
+
+void TFindBar::FindNext() {
+    Step(1);
+}
+
+void TFindBar::FindPrevious() {
+    Step(-1);
+}
+
+void TFindBar::Step(int delta) {
+    if (isHidden() || edFind->text().isEmpty()) {
+        Open();
+        return;
+    }
+    if (FRun || FRefresh->isActive()) {
+        if (FRefresh->isActive()) {
+            Restart(false);
+        }
+        FNavigate = false;
+        WaitForSearch();
+    }
+    if (FMatches.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(FMatches.size());
+    if (FCurrent < 0) {
+        FCurrent = delta > 0 ? 0 : count - 1;
+    } else if (FCurrentVisited || delta < 0) {
+        FCurrent = ((FCurrent + delta) % count + count) % count;
+    }
+    FCurrentVisited = true;
+    GoTo(FMatches[static_cast<std::size_t>(FCurrent)]);
+    ShowCount();
+}
+
+void TFindBar::GoTo(TNodeId node) {
+    if (!FStore.IsValid(node)) {
+        return;
+    }
+    FApplying = true;
+    std::vector<TNodeId> ancestors;
+    for (TNodeId a = FStore.Parent(node); a != TNodeStore::kRoot; a = FStore.Parent(a)) {
+        ancestors.push_back(a);
+    }
+    bool shown = false;
+    // A hidden match is shown with its ancestors, top down, so the view gains whole rows.
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        if (!FStore.IsVisible(*it)) {
+            FStore.SetVisible(*it, true);
+            shown = true;
+        }
+    }
+    if (!FStore.IsVisible(node)) {
+        FStore.SetVisible(node, true);
+        shown = true;
+    }
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+        if (!FStore.Expanded(*it)) {
+            FStore.SetExpanded(*it, true);
+        }
+    }
+    FStore.ClearSelection();
+    FStore.SetSelected(node, true);
+    FStore.SetFocus(node, FStore.FocusedColumn() == kColumnValue ? kColumnValue : kColumnName);
+    FApplying = false;
+    if (shown) {
+        FCandidates.reset();
+        FDocument.NotifyChanged();
+    }
+    FTree.SyncSelection();
+    FTree.ScrollIntoView(node, true);
+    if (FCurrent < 0 || FCurrent >= static_cast<int>(FMatches.size()) ||
+        FMatches[static_cast<std::size_t>(FCurrent)] != node) {
+        const auto at = std::find(FMatches.begin(), FMatches.end(), node);
+        if (at != FMatches.end()) {
+            FCurrent = static_cast<int>(at - FMatches.begin());
+        }
+    }
+    FCurrentVisited = true;
+}
+
+void TFindBar::ShowCount() {
+    QPalette palette = lblCount->palette();
+    palette.setColor(QPalette::WindowText, FError.isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
+    lblCount->setPalette(palette);
+    if (!FError.isEmpty()) {
+        lblCount->setText(tr("Invalid regular expression: %1").arg(FError));
+    } else if (edFind->text().isEmpty()) {
+        lblCount->clear();
+    } else if (FRun) {
+        lblCount->setText(tr("Searching..."));
+    } else if (FMatches.empty()) {
+        lblCount->setText(tr("No matches"));
+    } else {
+        lblCount->setText(tr("%1 of %2")
+                              .arg(FCurrentVisited ? FCurrent + 1 : 0)
+                              .arg(static_cast<qulonglong>(FMatches.size())));
+    }
+}
+
+// --- TNodeStoreObserver: stop the workers before the store changes under them ---
+
+void TFindBar::NodeAboutToBeInserted(TNodeId, std::uint32_t) {
+    Invalidate();
+}
+
+void TFindBar::NodeInserted(TNodeId, std::uint32_t, TNodeId) {
+    ScheduleRefresh();
+}
+
+void TFindBar::NodeAboutToBeRemoved(TNodeId, std::uint32_t, TNodeId) {
+    Invalidate();
+    FMatches.clear();
+    FCurrent = -1;
+}
+
+void TFindBar::NodeRemoved(TNodeId, std::uint32_t) {
+    ScheduleRefresh();
+}
+
+void TFindBar::DataAboutToChange(TNodeId) {
+    Cancel();
+}
+
+void TFindBar::DataChanged(TNodeId) {
+    ScheduleRefresh();
+}
+
+void TFindBar::VisibilityChanged(TNodeId) {
+    if (FApplying) {
+        return;
+    }
+    // The workers do not read visibility; only the candidates depend on it.
+    FCandidates.reset();
+    if (!cbHidden->isChecked()) {
+        ScheduleRefresh();
+    }
+}
+
+void TFindBar::BeginReset() {
+    Invalidate();
+    FFrozen = true;
+}
+
+void TFindBar::EndReset(unsigned changes) {
+    FFrozen = false;
+    constexpr unsigned kContent = kStructure | kData | kVisibility;
+    if (changes & kStructure) {
+        FMatches.clear();
+        FCurrent = -1;
+    }
+    if (changes & kContent) {
+        FCandidates.reset();
+        ScheduleRefresh();
+    } else if (!FRun && FMatches.empty()) {
+        // A bracket that changed nothing the search reads may still have stopped one.
+        ScheduleRefresh();
+    }
+}
