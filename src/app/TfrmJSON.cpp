@@ -725,11 +725,15 @@ void TfrmJSON::dropEvent(QDropEvent* event) {
         // Only the first file: the window shows one document.
         const QString file = data->urls().first().toLocalFile();
         event->acceptProposedAction();
-        FDataModule->DoOpenFile(file);
+        if (FDataModule->MayDiscardDocument()) {
+            FDataModule->DoOpenFile(file);
+        }
         return;
     }
     if (data->hasText()) {
         event->acceptProposedAction();
-        FDataModule->DoTreeBuildText(data->text());
+        if (FDataModule->MayDiscardDocument()) {
+            FDataModule->DoTreeBuildText(data->text());
+        }
     }
 }

@@ -367,6 +367,16 @@ private slots:
         Deliver(*window, dropBad);
         QCOMPARE(window->Store().Count(), 2u);
         QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+
+        // A changed document is not dropped without asking (the answer here is Cancel).
+        FSink.Messages.clear();
+        window->dm()->aAddChild->trigger();
+        QCOMPARE(window->Store().Count(), 3u);
+        Deliver(*window, dropText);
+        Deliver(*window, dropFile);
+        QCOMPARE(window->Store().Count(), 3u);
+        QCOMPARE(FSink.Messages.size(), std::size_t(2));
+        QVERIFY(FSink.Messages[0].find("Save the changes?") != std::string::npos);
     }
 };
 

@@ -496,7 +496,8 @@ private slots:
         store.SetFocusedNode(kNoNode);
         window->ConvertTo1Click();
         QCOMPARE(Captions(window->ConvertTo1->actions()), (QStringList{"Array", "Object"}));
-        QCOMPARE(window->pmTree->actions().constLast()->menu(), window->ConvertTo1);
+        // The Convert To submenu keeps its place; the Copy submenu follows it.
+        QCOMPARE(window->pmTree->actions().at(8)->menu(), window->ConvertTo1);
 
         // A leaf focused and its container sibling selected too: both become strings, as one
         // step; the container keeps its children.
