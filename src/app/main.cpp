@@ -6,6 +6,9 @@
 #include "app/TfrmJSON.h"
 #include "app/UserDataDir.h"
 #include "messages/TExcLog.h"
+#include "prefs/TXdgFileAssociation.h"
+
+#include <QStandardPaths>
 
 #ifdef HALVOREN_TEST_SWITCHES
 #include <QTimer>
@@ -30,6 +33,11 @@ int main(int argc, char* argv[]) {
     TProcessController::InstallAsProgressSink();
     TQtMainThreadPump pump;
     TMainThreadPump::Install(&pump);
+    // The preferences' "Other" page associates JSON files with the program for this user.
+    TXdgFileAssociation association(
+        QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation).toStdString(),
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString());
+    TFileAssociation::Install(&association);
     QStringList arguments = QCoreApplication::arguments().mid(1);
 #ifdef HALVOREN_TEST_SWITCHES
     const bool testReport = arguments.removeAll(QStringLiteral("--test-exception-report")) > 0;
@@ -48,6 +56,7 @@ int main(int argc, char* argv[]) {
 #endif
         result = app.exec();
     }
+    TFileAssociation::Install(nullptr);
     TMainThreadPump::Install(nullptr);
     TExceptionDispatcher::UnInitializeHandler();
     return result;
