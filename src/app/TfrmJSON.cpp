@@ -118,8 +118,10 @@ void TfrmJSON::BuildControls() {
 
     pGrid = new QWidget(splBott);
     pGrid->setObjectName(QStringLiteral("pGrid"));
-    // The splitter may give the panel any height, down to its first 51 pixels and below.
-    pGrid->setMinimumHeight(1);
+    // The splitter may give the panel any height, its first 51 pixels and less included,
+    // whatever the grid inside would like.
+    pGrid->setMinimumHeight(0);
+    pGrid->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     kgrdNode = new TDetailsGridView(Store(), pGrid);
     kgrdNode->setObjectName(QStringLiteral("kgrdNode"));
     auto* gridLayout = new QVBoxLayout(pGrid);
