@@ -117,3 +117,11 @@ void TTranslationService::RetranslateWindows() {
     }
     Gate()->Open = false;
 }
+
+void TTranslationService::RetranslateWindow(QWidget& window) {
+    InstallGate();
+    Gate()->Open = true;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&window, &change);
+    Gate()->Open = false;
+}

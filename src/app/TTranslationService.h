@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTranslator>
 
+class QWidget;
+
 // The program's translation lookup. Every user-visible text is looked up by its English wording
 // (tr() / QCoreApplication::translate) in the catalogue of the chosen language. Selecting a
 // language installs its catalogue: every text looked up from then on comes in that language.
@@ -29,6 +31,8 @@ public:
     // Sends every top-level window (and through it all its children) a language change, so
     // each puts its texts into the current language.
     static void RetranslateWindows();
+    // The same for one window.
+    static void RetranslateWindow(QWidget& window);
 
 private:
     static void InstallGate();

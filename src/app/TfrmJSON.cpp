@@ -368,7 +368,9 @@ void TfrmJSON::FormCreate(const QStringList& arguments, const QString& programPa
     if (FRecentMenu) {
         FRecentMenu->SetMenu(miRecent);
     }
-    retranslate();
+    // The whole window with every control in it (the tree's header, the grid, the filter
+    // box), and the data module with it.
+    TTranslationService::RetranslateWindow(*this);
     FDataModule->aExpandAllUpdate();
     FDataModule->aCopyUpdate();
 

@@ -1,6 +1,7 @@
 #include "app/TBottomSplitter.h"
 #include "app/TCoolBand.h"
 #include "app/TFormStorage.h"
+#include "app/TJSONTreeView.h"
 #include "app/TTranslationService.h"
 #include "app/TXMLAppStorage.h"
 #include "app/TdmJSON.h"
@@ -183,6 +184,9 @@ private slots:
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("lt"));
         QCOMPARE(again->dm()->aNew->text(), QStringLiteral("Naujas"));
         QCOMPARE(again->miFile->title(), QStringLiteral("Byla"));
+        // Every control of the window, the tree's header too.
+        QCOMPARE(again->vtJSON->model()->headerData(0, Qt::Horizontal).toString(),
+                 QStringLiteral("Vardas"));
         again->show();
         QVERIFY(QTest::qWaitForWindowExposed(again.get()));
         QCOMPARE(again->geometry(), geometry);
