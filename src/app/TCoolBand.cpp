@@ -1,5 +1,7 @@
 #include "app/TCoolBand.h"
 
+#include <algorithm>
+
 TCoolBand::TCoolBand(const QString& designCaption, QWidget* parent)
     : QToolBar(parent), FDesignCaption(designCaption) {
     setAllowedAreas(Qt::TopToolBarArea);
@@ -7,7 +9,8 @@ TCoolBand::TCoolBand(const QString& designCaption, QWidget* parent)
 }
 
 void TCoolBand::SetBandWidth(int width) {
-    FBandWidth = std::max(0, width);
+    // A stored width beyond any screen is nonsense; it would only make the band ask for it.
+    FBandWidth = std::clamp(width, 0, 16384);
     updateGeometry();
 }
 

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+namespace {
+
+constexpr int kFar = 1000000;
+
+} // namespace
+
 std::optional<std::string> TPlacement::ReadPos(const TReader& read, std::string_view base,
                                                const TPlaceScreen& screen) {
     if (auto sized = read(TSettingsKey::SizedName(base, screen.Width, screen.Height))) {
@@ -46,9 +52,31 @@ TPlacementResult TPlacement::Restore(const TReader& read, const TPlaceScreen& sc
 
     if (norm && ppi == screen.PixelsPerInch) {
         const TSettingsValue::TPosition n = TSettingsValue::ReadPosition(*norm);
-        const TPlaceRect rect{n[0].value_or(current.Left), n[1].value_or(current.Top),
-                              n[2].value_or(current.Right), n[3].value_or(current.Bottom)};
-        if (rect.Left < rect.Right) {
+        const long long left = n[0].value_or(current.Left);
+        const long long top = n[1].value_or(current.Top);
+        const long long right = n[2].value_or(current.Right);
+        const long long bottom = n[3].value_or(current.Bottom);
+        if (left < right) {
+            long long width = right - left;
+            long long height = bottom > top ? bottom - top : current.Height();
+            // No larger than all screens together; a place far beyond any desktop is brought
+            // near enough that it stays an int (it lies outside every screen and is centred).
+            long long maxWidth = kFar;
+            long long maxHeight = kFar;
+            if (!screen.Screens.empty()) {
+                TPlaceRect all = screen.Screens.front();
+                for (const TPlaceRect& s : screen.Screens) {
+                    all = {std::min(all.Left, s.Left), std::min(all.Top, s.Top),
+                           std::max(all.Right, s.Right), std::max(all.Bottom, s.Bottom)};
+                }
+                maxWidth = all.Width();
+                maxHeight = all.Height();
+            }
+            width = std::min(width, maxWidth);
+            height = std::min(height, maxHeight);
+            const int l = static_cast<int>(std::clamp<long long>(left, -kFar, kFar));
+            const int t = static_cast<int>(std::clamp<long long>(top, -kFar, kFar));
+            const TPlaceRect rect{l, t, l + static_cast<int>(width), t + static_cast<int>(height)};
             result.Place = true;
             result.Normal = rect;
             if (minMax) {
