@@ -17,6 +17,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -246,6 +248,38 @@ private slots:
             QCOMPARE(prefs.FieldsModel()->EntryCount(), 0);
             prefs.btn2->click();
         });
+    }
+
+    void withoutAMapTheListIsBuiltNowFromTheTree() {
+        // Nodes that no load brought: there is no field map yet.
+        auto window = std::make_unique<TfrmJSON>(QStringList{}, FProgram);
+        TNodeStore& store = window->Store();
+        const TNodeId top = store.AppendChild(TNodeStore::kRoot, {"top", "", 6, 1});
+        store.AppendChild(top, {"b", "1", 1, 1});
+        store.AppendChild(top, {"a", "2", 1, 1});
+        QVERIFY(!window->dm()->thBuildList.FieldMap());
+        QStringList keys;
+        WithPreferences(*window, [&](TfrmNustat& prefs) {
+            keys = Keys(*prefs.FieldsModel());
+            prefs.btn1->click();
+        });
+        QCOMPARE(keys, (QStringList{"1.a", "1.b"}));
+    }
+
+    void clipboardKeysStayInTheFindBox() {
+        auto window = Open();
+        const std::uint32_t nodes = window->Store().Count();
+        QGuiApplication::clipboard()->setText(QStringLiteral("{\"pasted\": 1}"));
+        window->show();
+        WithPreferences(*window, [](TfrmNustat& prefs) {
+            prefs.activateWindow();
+            prefs.cedFieldFind->setFocus();
+            QTest::keyClick(prefs.cedFieldFind, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(prefs.cedFieldFind->text(), QStringLiteral("{\"pasted\": 1}"));
+            prefs.btn1->click();
+        });
+        // The text went into the box, not into the tree as a pasted document.
+        QCOMPARE(window->Store().Count(), nodes);
     }
 
     void openingWaitsForARunningBuildWithoutLettingTheWindowClose() {
