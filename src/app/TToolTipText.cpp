@@ -102,7 +102,9 @@ void TToolTipText::Show(const QPoint& globalPos, const QString& text, QWidget* w
     }
     const int width = (screen ? screen->availableGeometry().width() : 1024) - kFrameRoom;
     const QString wrapped = Wrap(text, QFontMetrics(QToolTip::font()), width);
-    // As preformatted rich text, so that a text that looks like markup shows as written.
-    QToolTip::showText(globalPos, Qt::convertFromPlainText(wrapped, Qt::WhiteSpacePre), widget,
-                       cell);
+    // As preformatted rich text: a text that looks like markup shows as written, and the
+    // tooltip breaks the lines only where they were broken here.
+    const QString rich = QStringLiteral("<p style='white-space:pre'>") + wrapped.toHtmlEscaped() +
+                         QStringLiteral("</p>");
+    QToolTip::showText(globalPos, rich, widget, cell);
 }

@@ -5,6 +5,7 @@
 #include "tree/TTreeDisplay.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
@@ -115,9 +116,9 @@ private slots:
         TNodeStore s;
         const TNodeId lines = Add(s, TNodeStore::kRoot, "k", "one\ntwo", D::jsString);
         const TNodeId markup = Add(s, TNodeStore::kRoot, "m", "<b>bold</b>\nx", D::jsString);
-        std::string words = "word";
-        for (int i = 0; i < 600; ++i) {
-            words += " word";
+        std::string words = "a/word";
+        for (int i = 0; i < 400; ++i) {
+            words += " a/word";
         }
         const TNodeId wordy = Add(s, TNodeStore::kRoot, "w", words, D::jsString);
         const TNodeId blob =
@@ -146,6 +147,17 @@ private slots:
         const QString wordyTip = ToolTipOf(view, view.IndexOf(wordy, 1));
         QVERIFY(wordyTip.count(QLatin1Char('\n')) > 1);
         QVERIFY(fitsTheScreen(wordyTip));
+        // The tooltip itself breaks no line further and stays on the screen.
+        const QWidget* label = nullptr;
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QTipLabel") && w->isVisible()) {
+                label = w;
+            }
+        }
+        QVERIFY(label);
+        QVERIFY(label->width() <= screenWidth);
+        const int tipLines = int(wordyTip.count(QLatin1Char('\n'))) + 1;
+        QVERIFY(label->height() < (tipLines + 2) * metrics.lineSpacing());
         // Each break took the place of one space.
         QCOMPARE(QString(wordyTip).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                  QString::fromStdString("\"" + words + "\""));
