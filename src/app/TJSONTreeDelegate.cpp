@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include <climits>
+#include <limits>
 
 namespace {
 
@@ -164,6 +165,15 @@ bool TJSONTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     QToolTip::hideText();
     event->ignore();
     return false;
+}
+
+QWidget* TJSONTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setMaxLength(std::numeric_limits<int>::max());
+    }
+    return editor;
 }
 
 void TJSONTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

@@ -506,6 +506,31 @@ private slots:
         QCOMPARE(accepted.last().at(2).toString(), QStringLiteral("renamed"));
     }
 
+    // A long value is edited whole: the editor does not cut it at a line edit's default limit.
+    void aLongValueIsEditedWhole() {
+        TNodeStore s;
+        const std::string value(100000, 'v');
+        const TNodeId node = s.AppendChild(TNodeStore::kRoot, {"long", value, D::jsString, 1});
+        TJSONTreeView view(s);
+        view.resize(700, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy accepted(&view, &TJSONTreeView::vtJSONNewText);
+        s.SetFocus(node, kColumnValue);
+        QVERIFY(view.EditNode());
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* line : view.viewport()->findChildren<QLineEdit*>()) {
+            editor = line->isVisible() ? line : editor;
+        }
+        QVERIFY(editor);
+        QCOMPARE(editor->text().size(), qsizetype(value.size() + 2)); // in its quotes
+        editor->setCursorPosition(1);
+        QTest::keyClick(editor, Qt::Key_X);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QTRY_COMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.last().at(2).toString().size(), qsizetype(value.size() + 3));
+    }
+
     // A click on the focused cell opens its editor after the editing delay, not Qt's
     // double-click interval; a click on another cell, or a double click, opens none.
     void aClickOnTheFocusedCellEditsAfterTheDelay() {
