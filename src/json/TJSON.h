@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/TJSONParseError.h"
 #include "json/TJSONbase.h"
 
 // A parsed document, reached through its root value; freeing the root frees the document.
@@ -25,7 +26,9 @@ public:
     static constexpr std::size_t kMaxDepth = 10000;
 
     // The root value, or nil. The document copies what it keeps from `text`. Never raises.
-    static TJSONroot ParseText(std::string_view text) noexcept;
+    // On nil, `error` (when given) says why and where, located in the text; running out of
+    // memory is the kind OutOfMemory.
+    static TJSONroot ParseText(std::string_view text, TJSONParseError* error = nullptr) noexcept;
     // The same, but the document takes `text` over and refers to it instead of copying.
-    static TJSONroot ParseOwnedText(std::string&& text) noexcept;
+    static TJSONroot ParseOwnedText(std::string&& text, TJSONParseError* error = nullptr) noexcept;
 };

@@ -68,12 +68,53 @@ template <class T, class... TArgs> T* TJSONparser::Make(TArgs&&... args) {
     return ::new (FArena->Allocate(sizeof(T), alignof(T))) T(std::forward<TArgs>(args)...);
 }
 
-TJSONbase* TJSONparser::Parse(const char* begin, const char* end, TJSONarena* arena, bool borrow) {
+TJSONbase* TJSONparser::Parse(const char* begin, const char* end, TJSONarena* arena, bool borrow,
+                              TJSONParseError* error) {
+    const char* text = begin;
     if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
         begin += 3;
     }
-    TJSONparser parser(begin, end, arena, borrow);
-    return parser.Run();
+    TJSONparser parser(text, begin, end, arena, borrow);
+    if (begin == end) {
+        parser.Fail(TJSONErrorKind::Empty, begin);
+    }
+    TJSONbase* root = begin == end ? nullptr : parser.Run();
+    if (error) {
+        *error = root ? TJSONParseError{} : parser.FError;
+    }
+    return root;
+}
+
+std::nullptr_t TJSONparser::FailValue() noexcept {
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    // Inside an array, right after an element (no comma between), a "]" or "," was the thing
+    // to write; commas being optional, a value would have done too.
+    if (!FFrames.empty() && !FFrames.back().IsObject) {
+        const char* p = FPos;
+        while (p > FText && static_cast<unsigned char>(p[-1]) < 0x21) {
+            --p;
+        }
+        if (p > FText && p[-1] != ',' && p[-1] != '[') {
+            return Fail(TJSONErrorKind::ExpectedCommaOrBracket, FPos);
+        }
+    }
+    return Fail(TJSONErrorKind::ExpectedValue, FPos);
+}
+
+std::nullptr_t TJSONparser::FailMember() noexcept {
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    const char* p = FPos;
+    while (p > FText && static_cast<unsigned char>(p[-1]) < 0x21) {
+        --p;
+    }
+    if (p > FText && p[-1] != ',' && p[-1] != '{') {
+        return Fail(TJSONErrorKind::ExpectedCommaOrBrace, FPos);
+    }
+    return Fail(TJSONErrorKind::ExpectedName, FPos);
 }
 
 const char* TJSONparser::Keep(const char* text, std::size_t size) {
@@ -109,6 +150,7 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
             p += 8;
         }
         if (p == FEnd) {
+            Fail(TJSONErrorKind::UnclosedString, FPos);
             return false;
         }
         const char c = *p;
@@ -118,6 +160,7 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
         if (c == '\\') {
             // The escaped byte is passed over; a string cut off here has no closing quote.
             if (FEnd - p <= 2) {
+                Fail(TJSONErrorKind::UnclosedString, FPos);
                 return false;
             }
             escaped = true;
@@ -130,40 +173,39 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
     }
     const std::size_t rawSize = static_cast<std::size_t>(p - raw);
     if (rawSize > std::numeric_limits<std::uint32_t>::max()) {
+        Fail(TJSONErrorKind::TooLarge, FPos);
         return false;
     }
-    FPos = p + 1;
     const bool ascii = (high & 0x8080808080808080ull) == 0;
-    if (!escaped && (ascii || TJSONtext::IsShortestUTF8(raw, rawSize))) {
+    const bool wellFormed = ascii || TJSONtext::IsShortestUTF8(raw, rawSize);
+    if (!escaped && wellFormed) {
+        FPos = p + 1;
         text = Keep(raw, rawSize);
         size = static_cast<std::uint32_t>(rawSize);
         return true;
     }
     text = nullptr;
     size = 0;
-    if (rawSize == 0) {
-        return true;
+    // Escapes, or bytes that are not UTF-8 (then read as Windows-1252, up to 3 bytes each).
+    const std::size_t room = wellFormed ? rawSize : TJSONtext::DecodedRoom(rawSize);
+    char* out = FArena->AllocateText(room);
+    const std::ptrdiff_t length =
+        TJSONtext::DecodeString(std::string_view(raw, rawSize), wellFormed, out);
+    if (length < 0) {
+        FArena->Shrink(out, room, 0);
+        // Bad digits in a \u escape fail the whole document.
+        Fail(TJSONErrorKind::BadEscape,
+             raw + TJSONtext::BadEscapeOffset(std::string_view(raw, rawSize)));
+        return false;
     }
-    char* out = FArena->AllocateText(rawSize);
-    std::ptrdiff_t length;
-    if (escaped) {
-        length = TJSONtext::EscapeInto(std::string_view(raw, rawSize), out);
-        if (length < 0) {
-            FArena->Shrink(out, rawSize, 0);
-            return false; // bad digits in a \u escape fail the whole document
-        }
-        // Mostly the escaped bytes are valid UTF-8 already and stay as they are.
-        if (!TJSONtext::IsShortestUTF8(out, static_cast<std::size_t>(length))) {
-            length =
-                TJSONtext::Decode(std::string_view(out, static_cast<std::size_t>(length)), out);
-        }
-    } else {
-        length = TJSONtext::Decode(std::string_view(raw, rawSize), out);
-    }
-    // Bytes that are not valid UTF-8 make the string empty; the document still parses.
-    const std::size_t kept = length > 0 ? static_cast<std::size_t>(length) : 0;
-    FArena->Shrink(out, rawSize, kept);
+    FPos = p + 1;
+    const std::size_t kept = static_cast<std::size_t>(length);
+    FArena->Shrink(out, room, kept);
     if (kept) {
+        if (kept > std::numeric_limits<std::uint32_t>::max()) {
+            Fail(TJSONErrorKind::TooLarge, raw - 1);
+            return false;
+        }
         text = out;
         size = static_cast<std::uint32_t>(kept);
     }
@@ -175,21 +217,21 @@ TJSONbase* TJSONparser::ReadNumber() {
     const char* p = FPos;
     if (*p == '+' || *p == '-') {
         if (++p == FEnd) {
-            return nullptr;
+            return Fail(TJSONErrorKind::UnexpectedEnd, p);
         }
     }
     const char* digits = p;
     p = SkipDigits(p, FEnd);
     const long long intDigits = p - digits;
     if (intDigits == 0) {
-        return nullptr;
+        return Fail(TJSONErrorKind::BadNumber, p);
     }
     long long fractionDigits = 0;
     if (p < FEnd && *p == '.') {
         const char* fraction = ++p;
         p = SkipDigits(p, FEnd);
         if (p == fraction) {
-            return nullptr;
+            return Fail(p == FEnd ? TJSONErrorKind::UnexpectedEnd : TJSONErrorKind::BadNumber, p);
         }
         fractionDigits = p - fraction;
     }
@@ -230,7 +272,7 @@ TJSONbase* TJSONparser::ReadNumber() {
             ++p;
         }
         if (p == exponentDigits) {
-            return nullptr;
+            return Fail(p == FEnd ? TJSONErrorKind::UnexpectedEnd : TJSONErrorKind::BadNumber, p);
         }
         if (negative) {
             exponent = -exponent;
@@ -244,7 +286,7 @@ TJSONbase* TJSONparser::ReadNumber() {
         const auto result = std::from_chars(from, p, wide);
         if (result.ec == std::errc::result_out_of_range) {
             // Out of range, and not by underflow, since the bound said it is large.
-            return nullptr;
+            return Fail(TJSONErrorKind::NumberOutOfRange, start);
         }
     }
     // The leading digit's decimal exponent lies between exponent - fractionDigits - 1 and
@@ -252,7 +294,7 @@ TJSONbase* TJSONparser::ReadNumber() {
     const bool wide = intDigits + exponent > 300 || exponent - fractionDigits < -300;
     const std::size_t size = static_cast<std::size_t>(p - start);
     if (size > std::numeric_limits<std::uint32_t>::max()) {
-        return nullptr;
+        return Fail(TJSONErrorKind::TooLarge, start);
     }
     FPos = p;
     return Make<TJSONnumber>(TJSONbase::TArenaTag{}, Keep(start, size),
@@ -300,26 +342,26 @@ TJSONbase* TJSONparser::Run() {
 parse_value:
     SkipSpace();
     if (FPos == FEnd) {
-        return nullptr;
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
     }
     switch (*FPos) {
     case 't':
         if (FEnd - FPos < 4 || std::memcmp(FPos, "true", 4) != 0) {
-            return nullptr;
+            return Fail(TJSONErrorKind::ExpectedValue, FPos);
         }
         FPos += 4;
         value = Make<TJSONboolean>(TJSONbase::TArenaTag{}, true);
         break;
     case 'f':
         if (FEnd - FPos < 5 || std::memcmp(FPos, "false", 5) != 0) {
-            return nullptr;
+            return Fail(TJSONErrorKind::ExpectedValue, FPos);
         }
         FPos += 5;
         value = Make<TJSONboolean>(TJSONbase::TArenaTag{}, false);
         break;
     case 'n':
         if (FEnd - FPos < 4 || std::memcmp(FPos, "null", 4) != 0) {
-            return nullptr;
+            return Fail(TJSONErrorKind::ExpectedValue, FPos);
         }
         FPos += 4;
         value = Make<TJSONnull>(TJSONbase::TArenaTag{});
@@ -335,14 +377,14 @@ parse_value:
     }
     case '[':
         if (FFrames.size() >= TJSON::kMaxDepth) {
-            return nullptr;
+            return Fail(TJSONErrorKind::TooDeep, FPos);
         }
         FFrames.push_back(TFrame{FChildren.size(), false});
         ++FPos;
         goto next_element;
     case '{':
         if (FFrames.size() >= TJSON::kMaxDepth) {
-            return nullptr;
+            return Fail(TJSONErrorKind::TooDeep, FPos);
         }
         FFrames.push_back(TFrame{FChildren.size(), true});
         ++FPos;
@@ -355,7 +397,7 @@ parse_value:
             }
             break;
         }
-        return nullptr;
+        return FailValue();
     }
 
 have_value:
@@ -382,13 +424,13 @@ next_element:
     // failed element fails the array and with it the document.
     SkipSpace();
     if (FPos == FEnd) {
-        return nullptr;
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
     }
     if (*FPos == ']') {
         ++FPos;
         value = CloseList();
         if (!value) {
-            return nullptr;
+            return Fail(TJSONErrorKind::TooLarge, FPos - 1);
         }
         goto have_value;
     }
@@ -397,25 +439,31 @@ next_element:
 next_member:
     SkipSpace();
     if (FPos == FEnd) {
-        return nullptr;
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
     }
     if (*FPos == '}') {
         ++FPos;
         value = CloseObject();
         if (!value) {
-            return nullptr;
+            return Fail(TJSONErrorKind::TooLarge, FPos - 1);
         }
         goto have_value;
     }
     {
         const char* name = nullptr;
         std::uint32_t nameSize = 0;
-        if (*FPos != '"' || !ReadString(name, nameSize)) {
+        if (*FPos != '"') {
+            return FailMember();
+        }
+        if (!ReadString(name, nameSize)) {
             return nullptr;
         }
         SkipSpace();
-        if (FPos == FEnd || *FPos != ':') {
-            return nullptr;
+        if (FPos == FEnd) {
+            return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+        }
+        if (*FPos != ':') {
+            return Fail(TJSONErrorKind::ExpectedColon, FPos);
         }
         ++FPos;
         // Made here, so that the member lies right before its value: a reader that goes

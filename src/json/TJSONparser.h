@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "json/TJSONParseError.h"
+
 class TJSONarena;
 class TJSONbase;
 
@@ -15,10 +17,12 @@ class TJSONbase;
 // (TJSONarena::ReleaseBehind relies on this order).
 class TJSONparser {
 public:
-    // Parses [begin, end) into `arena`; nil on rejection. With `borrow` the text lives as long
-    // as the arena and strings and number texts point into it; otherwise they are copied.
-    // Raises only std::bad_alloc.
-    static TJSONbase* Parse(const char* begin, const char* end, TJSONarena* arena, bool borrow);
+    // Parses [begin, end) into `arena`; nil on rejection, and then `error` (when given) says
+    // why and where (its place not yet located). With `borrow` the text lives as long as the
+    // arena and strings and number texts point into it; otherwise they are copied. Raises only
+    // std::bad_alloc.
+    static TJSONbase* Parse(const char* begin, const char* end, TJSONarena* arena, bool borrow,
+                            TJSONParseError* error = nullptr);
 
 private:
     struct TFrame {
@@ -26,8 +30,9 @@ private:
         bool IsObject;
     };
 
-    TJSONparser(const char* begin, const char* end, TJSONarena* arena, bool borrow) noexcept
-        : FPos(begin), FEnd(end), FArena(arena), FBorrow(borrow) {}
+    TJSONparser(const char* text, const char* begin, const char* end, TJSONarena* arena,
+                bool borrow) noexcept
+        : FText(text), FPos(begin), FEnd(end), FArena(arena), FBorrow(borrow) {}
 
     template <class T, class... TArgs> T* Make(TArgs&&... args);
     TJSONbase* Run();
@@ -41,11 +46,20 @@ private:
     const char* Keep(const char* text, std::size_t size);
     TJSONbase* CloseList();
     TJSONbase* CloseObject();
+    // Failure paths only: record why, give nil.
+    std::nullptr_t Fail(TJSONErrorKind kind, const char* at) noexcept {
+        FError.Set(kind, static_cast<std::size_t>(at - FText));
+        return nullptr;
+    }
+    std::nullptr_t FailValue() noexcept;
+    std::nullptr_t FailMember() noexcept;
 
+    const char* FText; // the first byte of the text, for offsets
     const char* FPos;
     const char* FEnd;
     TJSONarena* FArena;
     bool FBorrow;
     std::vector<TJSONbase*> FChildren;
     std::vector<TFrame> FFrames;
+    TJSONParseError FError;
 };

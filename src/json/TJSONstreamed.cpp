@@ -33,21 +33,16 @@ private:
     throw std::system_error(error, std::generic_category(), path);
 }
 
-// Reads the whole file into a block of `arena`; gives the text.
-std::string_view ReadAll(int fd, const struct stat& info, TJSONarena* arena,
-                         const std::string& path) {
-    std::size_t capacity = 1 << 16;
-    if (S_ISREG(info.st_mode) && info.st_size > 0) {
-        capacity = static_cast<std::size_t>(info.st_size) + 1; // +1 tells the end without a read
+// Reads `size` bytes, the file's size when it was opened, into a block of `arena`; gives the
+// text (shorter when the file shrank meanwhile).
+std::string_view ReadAll(int fd, std::size_t size, TJSONarena* arena, const std::string& path) {
+    if (size == 0) {
+        return {};
     }
-    auto* buffer = static_cast<char*>(arena->Allocate(capacity, 1));
-    std::size_t size = 0;
-    for (;;) {
-        if (size == capacity) {
-            buffer = static_cast<char*>(arena->Reallocate(buffer, capacity, capacity * 2, 1));
-            capacity *= 2;
-        }
-        const ssize_t got = read(fd, buffer + size, capacity - size);
+    auto* buffer = static_cast<char*>(arena->Allocate(size, 1));
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, buffer + done, size - done);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
@@ -57,14 +52,18 @@ std::string_view ReadAll(int fd, const struct stat& info, TJSONarena* arena,
         if (got == 0) {
             break;
         }
-        size += static_cast<std::size_t>(got);
+        done += static_cast<std::size_t>(got);
     }
-    return {buffer, size};
+    return {buffer, done};
+}
+
+bool IsOther(mode_t mode) {
+    return !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
 } // namespace
 
-TJSONroot TJSONstreamed::LoadFromFile(const std::string& path) {
+TJSONroot TJSONstreamed::LoadFromFile(const std::string& path, TJSONParseError* error) {
     struct stat info;
     if (path.empty() || path.find('\0') != std::string::npos) {
         return nullptr;
@@ -78,24 +77,52 @@ TJSONroot TJSONstreamed::LoadFromFile(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         return nullptr;
     }
-    TFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (IsOther(info.st_mode)) {
+        throw ENotRegularFile(path);
+    }
+    // Not blocking: should the path have become a FIFO since, opening it must not wait for a
+    // writer.
+    TFile file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.Fd() < 0) {
         ThrowFileError(errno, path);
+    }
+    if (fstat(file.Fd(), &info) != 0) {
+        ThrowFileError(errno, path);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return nullptr;
+    }
+    if (IsOther(info.st_mode)) {
+        throw ENotRegularFile(path);
     }
     TJSONarena* arena = TJSONarena::Create();
     std::string_view text;
     try {
-        text = ReadAll(file.Fd(), info, arena, path);
+        text = ReadAll(file.Fd(), static_cast<std::size_t>(info.st_size), arena, path);
     } catch (...) {
         TJSONarena::Destroy(arena);
         throw;
     }
     TJSONbase* root = nullptr;
-    if (!text.empty()) {
+    if (text.empty()) {
+        if (error) {
+            *error = TJSONParseError{};
+            error->Set(TJSONErrorKind::Empty, 0);
+            error->Locate(text);
+        }
+    } else {
         try {
-            root = TJSONparser::Parse(text.data(), text.data() + text.size(), arena, true);
+            root = TJSONparser::Parse(text.data(), text.data() + text.size(), arena, true, error);
+            if (!root && error) {
+                error->Locate(text);
+            }
         } catch (...) {
             root = nullptr;
+            if (error) {
+                *error = TJSONParseError{};
+                error->Set(TJSONErrorKind::OutOfMemory, 0);
+                error->Locate(text);
+            }
         }
     }
     if (!root) {
@@ -106,7 +133,7 @@ TJSONroot TJSONstreamed::LoadFromFile(const std::string& path) {
     return TJSONroot(root);
 }
 
-TJSONroot TJSONstreamed::LoadFromStream(std::istream* stream) {
+TJSONroot TJSONstreamed::LoadFromStream(std::istream* stream, TJSONParseError* error) {
     if (!stream) {
         return nullptr;
     }
@@ -121,5 +148,5 @@ TJSONroot TJSONstreamed::LoadFromStream(std::istream* stream) {
     if (stream->bad()) {
         throw std::ios_base::failure("JSON stream read error");
     }
-    return TJSON::ParseOwnedText(std::move(text));
+    return TJSON::ParseOwnedText(std::move(text), error);
 }

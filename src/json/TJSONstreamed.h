@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <stdexcept>
 #include <string>
 
 #include "json/TJSON.h"
@@ -8,10 +9,21 @@
 // Loading a document from a file or a stream.
 class TJSONstreamed {
 public:
-    // Nil when no file exists at `path` (a directory is no file). Otherwise reads the whole
-    // file and parses it; a file that cannot be opened or read raises std::system_error.
-    static TJSONroot LoadFromFile(const std::string& path);
+    // A path that names a pipe, a device or a socket: such input has no end the loader can know
+    // beforehand (a FIFO without a writer never ends, /dev/zero never stops), so it is refused.
+    class ENotRegularFile : public std::runtime_error {
+    public:
+        using std::runtime_error::runtime_error;
+    };
+
+    // Nil when no file exists at `path` (a directory is no file). Otherwise reads the file up
+    // to the size it had when it was opened (what is appended meanwhile is not read) and
+    // parses it; on nil `error` (when given) says why and where. Raises std::system_error when
+    // the file cannot be opened or read, ENotRegularFile for anything but a regular file, and
+    // std::bad_alloc when its text does not fit in memory (running out of memory while parsing
+    // gives nil and the kind OutOfMemory instead).
+    static TJSONroot LoadFromFile(const std::string& path, TJSONParseError* error = nullptr);
     // Nil for no stream; otherwise reads from the current position to the end and parses it.
     // A read error raises std::ios_base::failure.
-    static TJSONroot LoadFromStream(std::istream* stream);
+    static TJSONroot LoadFromStream(std::istream* stream, TJSONParseError* error = nullptr);
 };

@@ -1,6 +1,9 @@
 #include "json/TJSONtext.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "json/TAnsiCodePage.h"
 
 namespace {
 
@@ -209,16 +212,77 @@ std::ptrdiff_t TJSONtext::Decode(std::string_view bytes, char* out) noexcept {
     return valid ? size : -1;
 }
 
-bool TJSONtext::DecodeRaw(std::string_view raw, std::string& out) {
-    std::string escaped;
-    if (!EscapeStep(raw, escaped)) {
-        out.clear();
-        return false;
+std::size_t TJSONtext::FromWindows1252(std::string_view bytes, char* out) noexcept {
+    char* o = out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80) {
+            *o++ = c;
+        } else {
+            o += Code2Utf(TAnsiCodePage::ToUnicode(b), o);
+        }
     }
-    out.resize(escaped.size());
-    const std::ptrdiff_t size = Decode(escaped, out.data());
+    return static_cast<std::size_t>(o - out);
+}
+
+std::ptrdiff_t TJSONtext::DecodeString(std::string_view raw, bool wellFormed, char* out) noexcept {
+    std::size_t size;
+    if (wellFormed) {
+        if (!std::memchr(raw.data(), '\\', raw.size())) {
+            std::memcpy(out, raw.data(), raw.size());
+            return static_cast<std::ptrdiff_t>(raw.size());
+        }
+        const std::ptrdiff_t length = EscapeInto(raw, out);
+        if (length < 0) {
+            return -1;
+        }
+        size = static_cast<std::size_t>(length);
+    } else {
+        size = FromWindows1252(raw, out);
+        if (std::memchr(out, '\\', size)) {
+            const std::ptrdiff_t length = EscapeInto(std::string_view(out, size), out);
+            if (length < 0) {
+                return -1;
+            }
+            size = static_cast<std::size_t>(length);
+        }
+    }
+    // Escaped surrogates are the one thing the result may hold that is not UTF-8 already: the
+    // decoding joins their pairs (and cannot fail on what the steps above give).
+    if (!IsShortestUTF8(out, size)) {
+        return Decode(std::string_view(out, size), out);
+    }
+    return static_cast<std::ptrdiff_t>(size);
+}
+
+bool TJSONtext::DecodeRaw(std::string_view raw, std::string& out) {
+    out.resize(DecodedRoom(raw.size()));
+    const std::ptrdiff_t size =
+        DecodeString(raw, IsShortestUTF8(raw.data(), raw.size()), out.data());
     out.resize(size < 0 ? 0 : static_cast<std::size_t>(size));
-    return true;
+    return size >= 0;
+}
+
+std::size_t TJSONtext::BadEscapeOffset(std::string_view raw) noexcept {
+    for (std::size_t i = 0; i + 1 < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            continue;
+        }
+        if (raw[i + 1] == 'u') {
+            const std::size_t digits = std::min<std::size_t>(4, raw.size() - i - 2);
+            bool bad = digits == 0;
+            for (std::size_t k = 0; k < digits; ++k) {
+                bad = bad || HexDigit(static_cast<unsigned char>(raw[i + 2 + k])) < 0;
+            }
+            if (bad) {
+                return i;
+            }
+            i += 1 + digits;
+        } else {
+            ++i; // the escaped byte is passed over
+        }
+    }
+    return raw.size();
 }
 
 bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {

@@ -30,12 +30,29 @@ public:
     // (the string is then empty).
     static std::ptrdiff_t Decode(std::string_view bytes, char* out) noexcept;
 
-    // Escape step and decoding of raw string bytes, as the parser applies them. Gives false for
-    // a conversion error; invalid UTF-8 gives true and empty text.
+    // The string rule every parser applies to the raw bytes between a string's quotes (member
+    // names included). When the raw bytes are well-formed UTF-8 (IsShortestUTF8; escapes are
+    // ASCII and do not count), the escape step and then the decoding above, exactly. Otherwise
+    // the string was not written as UTF-8 and is read as Windows-1252 (TAnsiCodePage): each
+    // byte from 0x80 on is the character of that code page, then the escape step applies as
+    // before. So a file saved in ANSI reads back, and 0x85 0x85 is two ellipses, never one
+    // character of a lenient two-byte reading. Writes the stored form into `out` (room for
+    // DecodedRoom(raw.size()) bytes, not overlapping `raw`) and gives its length, or -1 for a
+    // conversion error (a \u escape without hexadecimal digits; see BadEscapeOffset).
+    // `wellFormed` is IsShortestUTF8(raw), which the caller often knows already.
+    static std::ptrdiff_t DecodeString(std::string_view raw, bool wellFormed, char* out) noexcept;
+    static constexpr std::size_t DecodedRoom(std::size_t rawSize) noexcept { return 3 * rawSize; }
+    // The same into a string. Gives false for a conversion error (`out` is then empty).
     static bool DecodeRaw(std::string_view raw, std::string& out);
+    // Windows-1252 bytes as UTF-8 into `out` (room for 3 x bytes.size(); ASCII stays as it is);
+    // gives the length.
+    static std::size_t FromWindows1252(std::string_view bytes, char* out) noexcept;
+    // The offset in `raw` of the backslash of the first \u escape that the escape step refuses;
+    // raw.size() when there is none.
+    static std::size_t BadEscapeOffset(std::string_view raw) noexcept;
 
-    // True when `bytes` is valid shortest-form UTF-8 without surrogates: then its stored form
-    // is the bytes themselves.
+    // True when `bytes` is well-formed UTF-8 by RFC 3629 (shortest forms, no surrogates,
+    // nothing above U+10FFFF): then its stored form is the bytes themselves.
     static bool IsShortestUTF8(const char* bytes, std::size_t size) noexcept;
 
     // Code units of a stored-form text (decoded by the same lenient rules; invalid: empty).

@@ -4,7 +4,7 @@
 #include "jobs/TJobRunner.h"
 #include "messages/TProgressSink.h"
 #include "tree/ESaveError.h"
-#include "tree/TAnsiCodePage.h"
+#include "json/TAnsiCodePage.h"
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
 #include "json/TJSONbase.h"

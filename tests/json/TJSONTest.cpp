@@ -156,25 +156,28 @@ TEST(TJSONgrammar, Strings) {
         {R"(["x\u4"])", R"(["x\x04"])"},
         {R"(["\u004"])", R"(["\x04"])"},
         {R"(["\u0041BC"])", R"(["ABC"])"},
-        {"[\"\xE9\x41\"]", R"([""])"},
+        // Bytes that are not well-formed UTF-8 are read as Windows-1252, escapes still apply.
+        {"[\"\xE9\x41\"]", R"(["\xC3\xA9A"])"},
+        {"[\"\x85\x85\"]", R"(["\xE2\x80\xA6\xE2\x80\xA6"])"}, // never one lenient pair
+        {"[\"\x80\xA0\x81\"]", R"(["\xE2\x82\xAC\xC2\xA0\xC2\x81"])"},
+        {"[\"\xE9\\u00e9\\uD83D\\uDE00\"]", R"(["\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80"])"},
         {"[\"\xF0\x9F\x98\x80\"]", R"(["\xF0\x9F\x98\x80"])"},
-        {"[\"\xED\xA0\xBD\xED\xB8\x80\"]", R"(["\xF0\x9F\x98\x80"])"}, // raw surrogate pair
-        {"[\"\xC0\x80\"]", R"(["\x00"])"}, // two-byte form of 0, read by the bit pattern
-        {"[\"\x80\x80\"]", R"(["\x00"])"},
-        {"[\"\xE2\x82\"]", R"([""])"}, // cut off
+        // Raw surrogates and over-long forms are no UTF-8 either.
+        {"[\"\xED\xA0\xBD\"]", R"(["\xC3\xAD\xC2\xA0\xC2\xBD"])"},
+        {"[\"\xC0\x80\"]", R"(["\xC3\x80\xE2\x82\xAC"])"},
+        {"[\"\xE2\x82\"]", R"(["\xC3\xA2\xE2\x80\x9A"])"}, // cut off
         {"[\"\xE2\x82\xACz\"]", R"(["\xE2\x82\xACz"])"},
-        {"[\"\xF4\x90\x80\x80\"]", R"([""])"}, // above U+10FFFF
-        {"[\"\xF5\x80\x80\x80\"]", R"([""])"},
-        {"[\"\xFF\"]", R"([""])"},
-        {"[\"ok\", \"\xE9\"]", R"(["ok",""])"},
-        {"[\"\xE9\\n\"]", R"([""])"}, // escapes first, then the decoding fails the same way
+        {"[\"\xF4\x90\x80\"]", R"(["\xC3\xB4\xC2\x90\xE2\x82\xAC"])"}, // above U+10FFFF
+        {"[\"\xFF\"]", R"(["\xC3\xBF"])"},
+        {"[\"ok\", \"\xE9\", \"\xC3\xA9\"]", R"(["ok","\xC3\xA9","\xC3\xA9"])"},
+        {"[\"\xE9\\n\"]", R"(["\xC3\xA9\x0A"])"},
         {"[\"abc", "nil"},
         {R"(["abc\"])", "nil"},
         {R"(["abc\)", "nil"},
         {R"("\"")", R"("\x22")"},
         {R"(["a\\"])", R"(["a\x5C"])"},
         {"[\"tab\there\"]", R"(["tab\x09here"])"}, // raw control bytes stay
-        {"{\"\xE9\":1}", R"({"":1})"},             // an invalid name is empty too
+        {"{\"\xE9\":1}", R"({"\xC3\xA9":1})"},     // names follow the same rule
         {R"({"\u0061":1})", R"({"a":1})"},
         {"[\"" + std::string(40, 'x') + "\\n" + std::string(40, 'y') + "\"]",
          "[\"" + std::string(40, 'x') + "\\x0A" + std::string(40, 'y') + "\"]"},
@@ -268,3 +271,69 @@ TEST(TJSONgrammar, LargeDocumentsKeepEveryValue) {
 }
 
 } // namespace
+
+TEST(TJSONerrors, SayWhatAndWhere) {
+    struct TCase {
+        std::string Text;
+        std::string Expected; // Describe()
+    };
+    const TCase cases[] = {
+        {"", "the text is empty"},
+        {"\xEF\xBB\xBF", "the text is empty"},
+        {"  \n ", "unexpected end of the text at line 2, column 2, byte 4"},
+        {"{\"a\":1,\n\"b\":2\n\"c\" 3}", "expected ':' at line 3, column 5, byte 18"},
+        {"{\"a\":1 x}", "expected ',' or '}' at line 1, column 8, byte 7"},
+        {"{\"a\":1, x}",
+         "expected a member name in double quotes or '}' at line 1, column 9, byte 8"},
+        {"{x}", "expected a member name in double quotes or '}' at line 1, column 2, byte 1"},
+        {"[1 x]", "expected ',' or ']' at line 1, column 4, byte 3"},
+        {"[1,,2]", "expected a value at line 1, column 4, byte 3"},
+        {"[TRUE]", "expected a value at line 1, column 2, byte 1"},
+        {"{\"a\":}", "expected a value at line 1, column 6, byte 5"},
+        {"{\"a\":[1,2", "unexpected end of the text at line 1, column 10, byte 9"},
+        {"{\"\xC3\xA9\xC3\xA9\": \"x",
+         "string without its closing '\"' at line 1, column 8, byte 9"},
+        {"[\"ab\\u00zz\"]",
+         "expected four hexadecimal digits after \\u at line 1, column 5, byte 4"},
+        {"[1.x]", "expected a digit at line 1, column 4, byte 3"},
+        {"[-]", "expected a digit at line 1, column 3, byte 2"},
+        {"[1e", "unexpected end of the text at line 1, column 4, byte 3"},
+        {"[1e99999]", "number out of range at line 1, column 2, byte 1"},
+        // Line breaks: LF, CR LF, LF CR (the writer's own) and a lone CR each end one line.
+        {"{\n\r\"a\"\r\n1}", "expected ':' at line 3, column 1, byte 8"},
+        {"{\r\"a\"\n\n1}", "expected ':' at line 4, column 1, byte 7"},
+        {"\xEF\xBB\xBF{x}",
+         "expected a member name in double quotes or '}' at line 1, column 3, byte 4"},
+        {std::string(TJSON::kMaxDepth + 1, '['),
+         "arrays and objects nested too deep at line 1, column 10001, byte 10000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "input: " << testing::PrintToString(c.Text));
+        TJSONParseError copied;
+        EXPECT_FALSE(TJSON::ParseText(c.Text, &copied));
+        EXPECT_EQ(copied.Describe(), c.Expected);
+        TJSONParseError owned;
+        EXPECT_FALSE(TJSON::ParseOwnedText(std::string(c.Text), &owned));
+        EXPECT_EQ(owned.Describe(), c.Expected);
+    }
+    TJSONParseError error;
+    error.Set(TJSONErrorKind::BadEscape, 3);
+    EXPECT_TRUE(TJSON::ParseText("{}", &error));
+    EXPECT_FALSE(error); // a success clears what an earlier failure left
+}
+
+TEST(TJSONerrors, TranslatedThroughTheCatalogue) {
+    TJSONParseError error;
+    EXPECT_FALSE(TJSON::ParseText("[1 2", &error));
+    const auto upper = [](std::string_view english) {
+        std::string text(english);
+        if (english == TJSONParseError::kPlaceFormat) {
+            return std::string("%s @ %d:%d (%d)");
+        }
+        for (char& c : text) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return text;
+    };
+    EXPECT_EQ(error.Describe(upper), "UNEXPECTED END OF THE TEXT @ 1:5 (4)");
+}

@@ -2,18 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <streambuf>
 #include <system_error>
+#include <thread>
 
 #include "JSONDump.h"
 
@@ -67,19 +72,18 @@ TEST_F(TJSONstreamedTest, NoFileGivesNil) {
     EXPECT_FALSE(TJSONstreamed::LoadFromFile(""));
 }
 
-TEST_F(TJSONstreamedTest, FileThatCannotBeOpenedRaises) {
-    // A socket exists in the file system but cannot be opened, whoever runs the test.
-    const std::string path = (FDir / "socket").string();
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(path.size(), sizeof address.sun_path);
-    std::strcpy(address.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_THROW(TJSONstreamed::LoadFromFile(path), std::system_error);
-    close(fd);
+// Runs `load` on another thread and gives up the whole test program when it has not returned
+// within a generous bound: input without an end must never hold a load.
+template <class TLoad> void WithinTimeBound(TLoad load) {
+    auto done = std::async(std::launch::async, load);
+    if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "the load did not end";
+        std::_Exit(1);
+    }
+    done.get();
+}
 
+TEST_F(TJSONstreamedTest, FileThatCannotBeOpenedRaises) {
     if (geteuid() != 0) { // permissions do not stop the superuser
         const std::string locked = Write("locked.json", "{}");
         chmod(locked.c_str(), 0);
@@ -87,12 +91,57 @@ TEST_F(TJSONstreamedTest, FileThatCannotBeOpenedRaises) {
     }
 }
 
-TEST_F(TJSONstreamedTest, FileThatCannotBeReadRaises) {
-    // Opening this one works; reading from its start fails.
-    if (!std::filesystem::exists("/proc/self/mem")) {
-        GTEST_SKIP() << "no /proc";
+TEST_F(TJSONstreamedTest, OnlyRegularFilesAreRead) {
+    const std::string socketPath = (FDir / "socket").string();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string fifo = (FDir / "fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO without a writer would block the open, /dev/zero would never end.
+    for (const std::string& path : {socketPath, fifo, std::string("/dev/zero")}) {
+        WithinTimeBound([&] {
+            EXPECT_THROW(TJSONstreamed::LoadFromFile(path), TJSONstreamed::ENotRegularFile) << path;
+        });
     }
-    EXPECT_THROW(TJSONstreamed::LoadFromFile("/proc/self/mem"), std::system_error);
+    close(fd);
+}
+
+TEST_F(TJSONstreamedTest, GrowingFileIsReadUpToItsSizeAtOpen) {
+    const std::string path = Write("growing.json", R"({"a":1})");
+    std::atomic<bool> stop{false};
+    // Appends while the loads run, 4 MB at most, so the test stays small on disk.
+    std::thread writer([&] {
+        const int out = open(path.c_str(), O_WRONLY | O_APPEND);
+        const std::string blanks(1 << 16, ' ');
+        for (int chunk = 0; chunk < 64 && !stop && out >= 0; ++chunk) {
+            if (write(out, blanks.data(), blanks.size()) <= 0) {
+                break;
+            }
+        }
+        if (out >= 0) {
+            close(out);
+        }
+    });
+    for (int i = 0; i < 8; ++i) {
+        WithinTimeBound(
+            [&] { EXPECT_EQ(Dump(TJSONstreamed::LoadFromFile(path).get()), R"({"a":1})"); });
+    }
+    stop = true;
+    writer.join();
+}
+
+TEST_F(TJSONstreamedTest, ErrorSaysWhatAndWhere) {
+    TJSONParseError error;
+    EXPECT_FALSE(
+        TJSONstreamed::LoadFromFile(Write("bad.json", "{\n  \"a\": 1\n  \"b\" 2}"), &error));
+    EXPECT_EQ(error.Describe(), "expected ':' at line 3, column 7, byte 17");
+    EXPECT_FALSE(TJSONstreamed::LoadFromFile(Write("empty.json", ""), &error));
+    EXPECT_EQ(error.Kind, TJSONErrorKind::Empty);
 }
 
 TEST(TJSONstreamed, LoadsFromTheStreamPosition) {

@@ -133,8 +133,10 @@ TEST(TJSONtext, DecodeRawIsTheWholeStringStep) {
     std::string out;
     EXPECT_TRUE(TJSONtext::DecodeRaw(R"(\uD83D\uDE00!)", out));
     EXPECT_EQ(TJSONtext::ToUTF16(out), (std::u16string{0xD83D, 0xDE00, u'!'}));
-    EXPECT_TRUE(TJSONtext::DecodeRaw("\xE9\x41", out));
-    EXPECT_EQ(out, "");
+    EXPECT_TRUE(TJSONtext::DecodeRaw("\xE9\x41", out)); // not UTF-8: Windows-1252
+    EXPECT_EQ(out, "\xC3\xA9\x41");
+    EXPECT_EQ(TJSONtext::BadEscapeOffset(R"(ab\\\u0012\uzz)"), 10u);
+    EXPECT_EQ(TJSONtext::BadEscapeOffset(R"(\u0041)"), 6u);
     EXPECT_FALSE(TJSONtext::DecodeRaw(R"(\u00zz)", out));
 }
 

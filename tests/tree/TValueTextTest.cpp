@@ -1,6 +1,6 @@
 #include "tree/TValueText.h"
 
-#include "tree/TAnsiCodePage.h"
+#include "json/TAnsiCodePage.h"
 #include "json/TJSON.h"
 #include "json/TJSONcustomlist.h"
 #include "json/TJSONnumber.h"

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the parser. Besides the sanitizers' checks it holds the parser to a
-// few rules: both entry points agree, every member is found by its name, and strings give back
-// their code units.
+// few rules: both entry points agree (also on why and where a text is refused), every member is
+// found by its name, and strings give back their code units.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,9 +67,15 @@ void Walk(const TJSONbase* value, std::string& out) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Parsing straight over the fuzzer's buffer lets the sanitizer see any read past its end.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const TJSONroot copied = TJSON::ParseText(text);
-    const TJSONroot owned = TJSON::ParseOwnedText(std::string(text));
+    TJSONParseError copiedError;
+    TJSONParseError ownedError;
+    const TJSONroot copied = TJSON::ParseText(text, &copiedError);
+    const TJSONroot owned = TJSON::ParseOwnedText(std::string(text), &ownedError);
     Require(!copied == !owned);
+    // A rejection always says why, at a place inside the text, the same way for both.
+    Require(!copied == bool(copiedError));
+    Require(copiedError.Kind == ownedError.Kind && copiedError.Offset == ownedError.Offset);
+    Require(copiedError.Offset <= size && (copied || copiedError.Line >= 1));
     if (copied) {
         std::string a;
         std::string b;

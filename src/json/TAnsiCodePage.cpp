@@ -1,4 +1,4 @@
-#include "tree/TAnsiCodePage.h"
+#include "json/TAnsiCodePage.h"
 
 namespace {
 

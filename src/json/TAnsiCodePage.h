@@ -1,6 +1,7 @@
 #pragma once
 
-// The single-byte code page of ANSI output: Windows-1252, built in so that the result does
+// The single-byte code page of ANSI output and of strings read that are not UTF-8:
+// Windows-1252, built in so that the result does
 // not depend on the machine's locale. Bytes 0x00-0x7F and 0xA0-0xFF are the Unicode characters
 // of the same number; 0x80-0x9F hold the typographic characters of that code page, and the
 // five bytes it leaves undefined stand for the control characters of the same number, as the
