@@ -175,6 +175,90 @@
             <source>Cannot write file "%s". %s</source>
             <translation>Cannot write file "%s". %s</translation>
         </message>
+        <message>
+            <source>Invalid JSON Format</source>
+            <translation>Invalid JSON Format</translation>
+        </message>
+        <message>
+            <source>Not enough memory to load %s</source>
+            <translation>Not enough memory to load %s</translation>
+        </message>
+        <message>
+            <source>Cannot open file "%s". %s</source>
+            <translation>Cannot open file "%s". %s</translation>
+        </message>
+        <message>
+            <source>Not a regular file</source>
+            <translation>Not a regular file</translation>
+        </message>
+        <message>
+            <source>the clipboard text</source>
+            <translation>the clipboard text</translation>
+        </message>
+        <message>
+            <source>%s at line %d, column %d, byte %d</source>
+            <translation>%s at line %d, column %d, byte %d</translation>
+        </message>
+        <message>
+            <source>the text is empty</source>
+            <translation>the text is empty</translation>
+        </message>
+        <message>
+            <source>unexpected end of the text</source>
+            <translation>unexpected end of the text</translation>
+        </message>
+        <message>
+            <source>expected a value</source>
+            <translation>expected a value</translation>
+        </message>
+        <message>
+            <source>expected a member name in double quotes or '}'</source>
+            <translation>expected a member name in double quotes or '}'</translation>
+        </message>
+        <message>
+            <source>expected ':'</source>
+            <translation>expected ':'</translation>
+        </message>
+        <message>
+            <source>expected ',' or '}'</source>
+            <translation>expected ',' or '}'</translation>
+        </message>
+        <message>
+            <source>expected ',' or ']'</source>
+            <translation>expected ',' or ']'</translation>
+        </message>
+        <message>
+            <source>string without its closing '"'</source>
+            <translation>string without its closing '"'</translation>
+        </message>
+        <message>
+            <source>expected four hexadecimal digits after \u</source>
+            <translation>expected four hexadecimal digits after \u</translation>
+        </message>
+        <message>
+            <source>expected a digit</source>
+            <translation>expected a digit</translation>
+        </message>
+        <message>
+            <source>number out of range</source>
+            <translation>number out of range</translation>
+        </message>
+        <message>
+            <source>arrays and objects nested too deep</source>
+            <translation>arrays and objects nested too deep</translation>
+        </message>
+        <message>
+            <source>value too large</source>
+            <translation>value too large</translation>
+        </message>
+        <message>
+            <source>expected an object at the top level</source>
+            <translation>expected an object at the top level</translation>
+        </message>
+        <message>
+            <source>not enough memory</source>
+            <translation>not enough memory</translation>
+        </message>
     </context>
     <context>
         <name>TJSONTreeModel</name>

@@ -175,6 +175,90 @@
             <source>Cannot write file "%s". %s</source>
             <translation>Nepavyko įrašyti bylos "%s". %s</translation>
         </message>
+        <message>
+            <source>Invalid JSON Format</source>
+            <translation>Netinkamas JSON formatas</translation>
+        </message>
+        <message>
+            <source>Not enough memory to load %s</source>
+            <translation>Nepakanka atminties įkelti %s</translation>
+        </message>
+        <message>
+            <source>Cannot open file "%s". %s</source>
+            <translation>Nepavyko atverti bylos "%s". %s</translation>
+        </message>
+        <message>
+            <source>Not a regular file</source>
+            <translation>Tai ne įprasta byla</translation>
+        </message>
+        <message>
+            <source>the clipboard text</source>
+            <translation>iškarpinės tekstą</translation>
+        </message>
+        <message>
+            <source>%s at line %d, column %d, byte %d</source>
+            <translation>%s: %d eilutė, %d stulpelis, %d baitas</translation>
+        </message>
+        <message>
+            <source>the text is empty</source>
+            <translation>tekstas tuščias</translation>
+        </message>
+        <message>
+            <source>unexpected end of the text</source>
+            <translation>netikėta teksto pabaiga</translation>
+        </message>
+        <message>
+            <source>expected a value</source>
+            <translation>tikėtasi reikšmės</translation>
+        </message>
+        <message>
+            <source>expected a member name in double quotes or '}'</source>
+            <translation>tikėtasi nario vardo dvigubose kabutėse arba '}'</translation>
+        </message>
+        <message>
+            <source>expected ':'</source>
+            <translation>tikėtasi ':'</translation>
+        </message>
+        <message>
+            <source>expected ',' or '}'</source>
+            <translation>tikėtasi ',' arba '}'</translation>
+        </message>
+        <message>
+            <source>expected ',' or ']'</source>
+            <translation>tikėtasi ',' arba ']'</translation>
+        </message>
+        <message>
+            <source>string without its closing '"'</source>
+            <translation>eilutė be uždarančiosios '"'</translation>
+        </message>
+        <message>
+            <source>expected four hexadecimal digits after \u</source>
+            <translation>po \u tikėtasi keturių šešioliktainių skaitmenų</translation>
+        </message>
+        <message>
+            <source>expected a digit</source>
+            <translation>tikėtasi skaitmens</translation>
+        </message>
+        <message>
+            <source>number out of range</source>
+            <translation>skaičius už ribų</translation>
+        </message>
+        <message>
+            <source>arrays and objects nested too deep</source>
+            <translation>masyvai ir objektai įdėti per giliai</translation>
+        </message>
+        <message>
+            <source>value too large</source>
+            <translation>reikšmė per didelė</translation>
+        </message>
+        <message>
+            <source>expected an object at the top level</source>
+            <translation>viršutiniame lygyje tikėtasi objekto</translation>
+        </message>
+        <message>
+            <source>not enough memory</source>
+            <translation>nepakanka atminties</translation>
+        </message>
     </context>
     <context>
         <name>TJSONTreeModel</name>

@@ -24,6 +24,28 @@ namespace {
     QT_TRANSLATE_NOOP("TJSONLoader", "Total Visible: %D"),
     QT_TRANSLATE_NOOP("TJSONLoader", "Cannot create file \"%s\". %s"),
     QT_TRANSLATE_NOOP("TJSONLoader", "Cannot write file \"%s\". %s"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "Invalid JSON Format"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "Not enough memory to load %s"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "Cannot open file \"%s\". %s"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "Not a regular file"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "the clipboard text"),
+    // What the parser says went wrong, and where (TJSONParseError).
+    QT_TRANSLATE_NOOP("TJSONLoader", "%s at line %d, column %d, byte %d"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "the text is empty"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "unexpected end of the text"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected a value"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected a member name in double quotes or '}'"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected ':'"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected ',' or '}'"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected ',' or ']'"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "string without its closing '\"'"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected four hexadecimal digits after \\u"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected a digit"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "number out of range"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "arrays and objects nested too deep"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "value too large"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "expected an object at the top level"),
+    QT_TRANSLATE_NOOP("TJSONLoader", "not enough memory"),
 };
 
 } // namespace

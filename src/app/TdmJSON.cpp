@@ -33,6 +33,8 @@
 
 #include <malloc.h>
 
+#include <new>
+
 TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     : QObject(&form), thBuildList(document.thBuildList), FForm(form), FDocument(document),
       FPrinter(std::make_unique<QPrinter>()),
@@ -318,13 +320,23 @@ void TdmJSON::Build(const QString& fileName, const std::string* text) {
     // An empty name parses the clipboard's text (or the given one), which the host hands over.
     TJSONLoader loader(fileName.toStdString(), &host);
     if (!loader.Parsed()) {
-        ShowError(tr("Invalid JSON Format"));
+        // "Invalid JSON Format" and what went wrong where, or the lack of memory.
+        ShowError(QString::fromStdString(loader.FailureText()));
         return;
     }
     // The old nodes go, and with them their history, the node whose children were selected
     // and the grid's rows.
     FDocument.BeginReplace();
-    loader.BuildTree(&FDocument.Store());
+    try {
+        loader.BuildTree(&FDocument.Store());
+    } catch (const std::bad_alloc&) {
+        // The parsed document fitted but its tree did not: what was built goes again.
+        FDocument.Store().Clear();
+        FDocument.EndReplace(QString(), false);
+        ShowError(QString::fromStdString(TLoaderHost::FormatTexts(
+            host.Translate(TJSONLoader::kNoMemory), fileName.toStdString())));
+        return;
+    }
     // Hands the memory of the parse's temporary objects back to the system.
     malloc_trim(0);
     // The field map of the new document, for completion and the field list.

@@ -9,8 +9,14 @@
 #include "cli/TTreeCommand.h"
 #include "find/TFindMatcher.h"
 
+#include "cli/TCliHost.h"
+
+#include <charconv>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <ostream>
+#include <string_view>
 
 #ifndef HALVOREN_VERSION
 #define HALVOREN_VERSION "0"
@@ -20,7 +26,7 @@ TCliApp::TCliApp(std::istream& in, std::ostream& out, std::ostream& err)
     : FIn(in), FOut(out), FErr(err) {}
 
 std::string TCliApp::Usage() {
-    return "Usage: halvoren-json-cli COMMAND ARGUMENTS\n"
+    return "Usage: halvoren-json-cli [--max-input=BYTES] COMMAND ARGUMENTS\n"
            "\n"
            "Commands:\n"
            "  tree FILE                    print one line per node in tree order: level, type,\n"
@@ -40,8 +46,10 @@ std::string TCliApp::Usage() {
            "  --help                       show this text\n"
            "  --version                    show the version\n"
            "\n"
-           "FILE (or IN) - reads standard input. A file that does not load gives\n"
-           "\"Invalid JSON Format\" and exit status 1; wrong usage gives exit status 2.\n";
+           "FILE (or IN) - reads standard input, at most BYTES of it (default 4 GiB; a\n"
+           "suffix K, M or G counts in 1024s). FILE must be a regular file. A file that does\n"
+           "not load gives \"Invalid JSON Format\" and a line with what went wrong where, and\n"
+           "exit status 1; wrong usage gives exit status 2.\n";
 }
 
 std::string TCliApp::Version() {
@@ -54,7 +62,56 @@ int TCliApp::WrongUsage() {
     return kUsage;
 }
 
-int TCliApp::Run(const std::vector<std::string>& args) {
+namespace {
+
+// BYTES of --max-input: digits and an optional K, M or G; false when it is not that.
+bool ParseBytes(std::string_view text, std::uint64_t& bytes) {
+    std::uint64_t scale = 1;
+    if (!text.empty()) {
+        switch (text.back()) {
+        case 'K':
+        case 'k':
+            scale = std::uint64_t{1} << 10;
+            break;
+        case 'M':
+        case 'm':
+            scale = std::uint64_t{1} << 20;
+            break;
+        case 'G':
+        case 'g':
+            scale = std::uint64_t{1} << 30;
+            break;
+        default:
+            break;
+        }
+        if (scale != 1) {
+            text.remove_suffix(1);
+        }
+    }
+    std::uint64_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        value > std::numeric_limits<std::uint64_t>::max() / scale) {
+        return false;
+    }
+    bytes = value * scale;
+    return true;
+}
+
+} // namespace
+
+int TCliApp::Run(const std::vector<std::string>& all) {
+    std::vector<std::string> args = all;
+    constexpr std::string_view limitOption = "--max-input=";
+    TCliHost::SetInputLimit(TCliHost::kDefaultInputLimit);
+    if (!args.empty() && std::string_view(args[0]).starts_with(limitOption)) {
+        std::uint64_t bytes = 0;
+        if (!ParseBytes(std::string_view(args[0]).substr(limitOption.size()), bytes)) {
+            return WrongUsage();
+        }
+        TCliHost::SetInputLimit(bytes);
+        args.erase(args.begin());
+    }
     if (args.empty()) {
         return WrongUsage();
     }

@@ -48,7 +48,7 @@ int TCliFields::Run(const std::string& file, std::istream& in, std::ostream& out
     TCliHost host(in);
     TNodeStore store;
     if (!host.Load(file, store)) {
-        err << "Invalid JSON Format\n";
+        err << host.Failure() << '\n';
         return TCliApp::kFailed;
     }
     if (const auto map = TFieldList::BuildFieldList(store)) {

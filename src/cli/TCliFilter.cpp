@@ -91,7 +91,7 @@ int TCliFilter::Run(const std::string& file, const std::string& expression, std:
     TCliHost host(in);
     TNodeStore store;
     if (!host.Load(file, store)) {
-        err << "Invalid JSON Format\n";
+        err << host.Failure() << '\n';
         return TCliApp::kFailed;
     }
     TTreeFilter::FilterTree(store, expression, nullptr);

@@ -19,7 +19,7 @@ int TFindCommand::Run(const std::string& file, const TFindOptions& options, std:
     TCliHost host(in);
     TNodeStore store;
     if (!host.Load(file, store)) {
-        err << "Invalid JSON Format\n";
+        err << host.Failure() << '\n';
         return TCliApp::kFailed;
     }
     std::string buffer;

@@ -40,7 +40,7 @@ int TPathCommand::Run(const std::string& file, std::istream& in, std::ostream& o
     TCliHost host(in);
     TNodeStore store;
     if (!host.Load(file, store)) {
-        err << "Invalid JSON Format\n";
+        err << host.Failure() << '\n';
         return TCliApp::kFailed;
     }
     Print(store, out);

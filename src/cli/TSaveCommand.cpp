@@ -13,7 +13,7 @@ int TSaveCommand::Run(const std::string& input, const std::string& output, bool 
     TCliHost host(in);
     TNodeStore store;
     if (!host.Load(input, store)) {
-        err << "Invalid JSON Format\n";
+        err << host.Failure() << '\n';
         return TCliApp::kFailed;
     }
     try {

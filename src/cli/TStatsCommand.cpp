@@ -11,7 +11,7 @@ int TStatsCommand::Run(const std::string& file, std::istream& in, std::ostream& 
     TCliHost host(in);
     TNodeStore store;
     if (!host.Load(file, store)) {
-        err << "Invalid JSON Format\n";
+        err << host.Failure() << '\n';
         return TCliApp::kFailed;
     }
     out << host.StatusText(TLoaderHost::kPanelTotal) << '\n'

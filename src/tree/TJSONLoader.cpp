@@ -14,6 +14,11 @@
 #include "json/TJSONstring.h"
 #include "json/TPageMemory.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -28,11 +33,21 @@ TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
         FJobRunner->DoJobs({&path}, true, [this](TCustomThreadJob& job) { ParseFile(job); });
     } else {
         std::string text;
-        if (!FHost.ClipboardText(text)) {
+        try {
+            if (!FHost.ClipboardText(text)) {
+                text.clear();
+            }
+        } catch (const std::bad_alloc&) {
             text.clear();
+            FError.Set(TJSONErrorKind::OutOfMemory, 0);
         }
-        FJobRunner->DoJobs({&text}, true, [this](TCustomThreadJob& job) { ParseClipboard(job); });
+        if (!FError) {
+            FJobRunner->DoJobs({&text}, true,
+                               [this](TCustomThreadJob& job) { ParseClipboard(job); });
+        }
     }
+    // The message is made here, on the thread that may translate.
+    Explain();
     // `wait` closes the please-wait window when it goes, on every path.
 }
 
@@ -46,28 +61,80 @@ void TJSONLoader::Accept(TJSONroot root) {
     if (root && root->Kind() == jsObject) {
         FJSON = std::move(root);
         FParsed = true;
-    } else {
-        FJSON.reset();
-        FParsed = false;
+        FError = TJSONParseError{};
+        return;
     }
+    if (root) {
+        FError = TJSONParseError{};
+        FError.Set(TJSONErrorKind::NotObject, 0);
+    }
+    FJSON.reset();
+    FParsed = false;
 }
 
 void TJSONLoader::ParseFile(TCustomThreadJob& job) {
+    const std::string& path = *static_cast<const std::string*>(job.Param);
     try {
-        Accept(TJSONstreamed::LoadFromFile(*static_cast<const std::string*>(job.Param)));
+        FError = TJSONParseError{};
+        TJSONroot root = TJSONstreamed::LoadFromFile(path, &FError);
+        if (!root && !FError) {
+            // No file there, or a folder.
+            struct stat info;
+            FSystemError =
+                stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
+        }
+        Accept(std::move(root));
+        return;
+    } catch (const std::bad_alloc&) {
+        FError.Set(TJSONErrorKind::OutOfMemory, 0);
+    } catch (const TJSONstreamed::ENotRegularFile&) {
+        FNotRegular = true;
+    } catch (const std::system_error& error) {
+        FSystemError = error.code().value();
     } catch (...) {
-        FJSON.reset();
-        FParsed = false;
+        FSystemError = EIO;
     }
+    FJSON.reset();
+    FParsed = false;
 }
 
 void TJSONLoader::ParseClipboard(TCustomThreadJob& job) {
     try {
         // The text is the constructor's own copy: the document may take it over.
-        Accept(TJSON::ParseOwnedText(std::move(*static_cast<std::string*>(job.Param))));
+        FError = TJSONParseError{};
+        Accept(TJSON::ParseOwnedText(std::move(*static_cast<std::string*>(job.Param)), &FError));
     } catch (...) {
+        FError.Set(TJSONErrorKind::OutOfMemory, 0);
         FJSON.reset();
         FParsed = false;
+    }
+}
+
+void TJSONLoader::Explain() {
+    FFailure.clear();
+    if (FParsed) {
+        return;
+    }
+    const std::string source = FFileName.empty() ? FHost.Translate(kClipboard) : FFileName;
+    if (FError.Kind == TJSONErrorKind::OutOfMemory) {
+        FFailure = TLoaderHost::FormatTexts(FHost.Translate(kNoMemory), source);
+        return;
+    }
+    FFailure = FHost.Translate(kInvalid);
+    std::string detail;
+    if (FNotRegular) {
+        detail = TLoaderHost::FormatTexts(FHost.Translate(kCannotOpen), source,
+                                          FHost.Translate(kNotRegular));
+    } else if (FSystemError) {
+        detail = TLoaderHost::FormatTexts(FHost.Translate(kCannotOpen), source,
+                                          std::generic_category().message(FSystemError));
+    } else if (FError) {
+        detail =
+            FError.Describe([this](std::string_view english) { return FHost.Translate(english); });
+    }
+    if (!detail.empty()) {
+        FFailure += '\n';
+        FFailure += detail;
     }
 }
 

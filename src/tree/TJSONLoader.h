@@ -32,6 +32,12 @@ public:
     TJSONLoader& operator=(const TJSONLoader&) = delete;
 
     bool Parsed() const { return FParsed; }
+    // Why the parse failed (kind None when it did not, or when no text came to the parser).
+    const TJSONParseError& Error() const { return FError; }
+    // The message for a failed parse, in the interface language: "Invalid JSON Format" and a
+    // second line with what went wrong and where (or why the file was not read); for a load
+    // that ran out of memory "Not enough memory to load %s" alone. Empty after a success.
+    const std::string& FailureText() const { return FFailure; }
     const std::string& FileName() const { return FFileName; }
     // The parsed root object until the tree is built; nil otherwise.
     const TJSONbase* Document() const { return FJSON.get(); }
@@ -57,8 +63,16 @@ public:
     // Nothing for a nil container. Always gives 0.
     int AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* container);
 
+    // The texts the loader shows, for the translation catalogue.
+    static constexpr std::string_view kInvalid = "Invalid JSON Format";
+    static constexpr std::string_view kNoMemory = "Not enough memory to load %s";
+    static constexpr std::string_view kCannotOpen = "Cannot open file \"%s\". %s";
+    static constexpr std::string_view kNotRegular = "Not a regular file";
+    static constexpr std::string_view kClipboard = "the clipboard text";
+
 private:
     void Accept(TJSONroot root);
+    void Explain();
     // AddNode; with `release` (the document's arena), gives the document's memory back behind
     // the walk, for a document that is freed right after.
     void Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* container, TJSONarena* release);
@@ -66,6 +80,10 @@ private:
     TLoaderHost& FHost;
     TJSONroot FJSON;
     bool FParsed = false;
+    TJSONParseError FError;
+    int FSystemError = 0;     // errno of a file that could not be opened or read
+    bool FNotRegular = false; // a pipe, device or socket
+    std::string FFailure;
     std::string FFileName;
     std::unique_ptr<TJobRunner> FJobRunner;
 };

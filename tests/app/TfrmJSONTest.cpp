@@ -44,6 +44,9 @@
 
 namespace {
 
+// What a document that is no object gives.
+const std::string kNotObject = "Invalid JSON Format\nexpected an object at the top level";
+
 // Records the boxes the program shows instead of showing them.
 class TRecordingSink : public TMessageSink {
 public:
@@ -879,7 +882,7 @@ private slots:
 
     void aDocumentThatIsNoObjectIsRefused() {
         auto window = MakeWindow({Data("array.json")});
-        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QCOMPARE(FSink.Messages, std::vector<std::string>{kNotObject});
         QVERIFY(!window->isVisible());
         QCOMPARE(window->Store().Count(), 0u);
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("array.json"));
@@ -888,12 +891,26 @@ private slots:
     void aFailedOpenKeepsTheTreeButNamesTheFile() {
         auto window = MakeWindow({Data("doc.json")});
         window->dm()->DoOpenFile(Data("array.json"));
-        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QCOMPARE(FSink.Messages, std::vector<std::string>{kNotObject});
         QCOMPARE(window->Store().Count(), 9u);
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("array.json"));
         // A file that is gone reads as no document either.
         window->dm()->DoOpenFile(Data("missing.json"));
         QCOMPARE(FSink.Messages.size(), std::size_t(2));
+        QCOMPARE(FSink.Messages[1], "Invalid JSON Format\nCannot open file \"" +
+                                        Data("missing.json").toStdString() +
+                                        "\". No such file or directory");
+        QCOMPARE(window->Store().Count(), 9u);
+        // A text that does not parse says where.
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(QStringLiteral("bad.json"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"a\": 1,\n \"b\" 2}");
+        file.close();
+        window->dm()->DoOpenFile(bad);
+        QCOMPARE(FSink.Messages.back(),
+                 std::string("Invalid JSON Format\nexpected ':' at line 2, column 6, byte 14"));
         QCOMPARE(window->Store().Count(), 9u);
     }
 
@@ -971,7 +988,7 @@ private slots:
 
         QApplication::clipboard()->setText(QStringLiteral("[1, 2]"));
         window->dm()->aPasteJSON->trigger();
-        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QCOMPARE(FSink.Messages, std::vector<std::string>{kNotObject});
         QCOMPARE(window->Store().Count(), 4u);
 
         QApplication::clipboard()->clear();

@@ -22,3 +22,12 @@ expect("stats;${DATA}/array.json" 1 "" "Invalid JSON Format\n")
 expect("stats" 2 "" "Usage: ")
 expect("path;${DATA}/ab.json" 0 ".a\t[]\n.a[0]\t1\n.a[1]\t\"x\"\n.a[2]\ttrue\n.a[3]\tnull\n.a[4]\t{}\n.b\t{}\n" "")
 expect("find;${DATA}/ab.json;X" 0 ".a[1]\n" "")
+
+# Input without an end: a device as FILE is refused unread, standard input stops at the limit.
+expect("stats;/dev/zero" 1 "" "Invalid JSON Format\nCannot open file \"/dev/zero\". Not a regular file\n")
+execute_process(COMMAND ${CLI} --max-input=1M stats - INPUT_FILE /dev/zero TIMEOUT 120
+                RESULT_VARIABLE got_status OUTPUT_VARIABLE got_out ERROR_VARIABLE got_err)
+if(NOT got_status STREQUAL "1" OR NOT got_err STREQUAL
+   "Invalid JSON Format\nstandard input is larger than 1048576 bytes (see --max-input)\n")
+  message(FATAL_ERROR "standard input from /dev/zero: status ${got_status}, err [${got_err}]")
+endif()

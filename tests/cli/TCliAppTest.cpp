@@ -69,23 +69,45 @@ TEST(TCliAppTest, Stats) {
     EXPECT_EQ(Cli({"stats", "-"}, "{}").Out, "Total: 0\nTotal Visible: 0\n");
 }
 
-TEST(TCliAppTest, FailedLoads) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"tree", kData + "/array.json"},
-        {"stats", kData + "/no-such-file.json"},
-        {"stats", kData},
-        {"stats", ""},
-        {"tree", "-"},
-        {"save", kData + "/array.json", "unused.json"},
+TEST(TCliAppTest, FailedLoadsSayWhy) {
+    struct TCase {
+        std::vector<std::string> Args;
+        std::string Input;
+        std::string Err; // after the first line, "Invalid JSON Format"
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args[1]);
-        const TResult r = Cli(args, "not json");
+    const std::string missing = kData + "/no-such-file.json";
+    const TCase cases[] = {
+        {{"tree", kData + "/array.json"}, "", "expected an object at the top level\n"},
+        {{"stats", missing},
+         "",
+         "Cannot open file \"" + missing + "\". No such file or directory\n"},
+        {{"stats", kData}, "", "Cannot open file \"" + kData + "\". Is a directory\n"},
+        {{"stats", ""}, "", ""},
+        {{"tree", "-"}, "not json", "expected a value at line 1, column 1, byte 0\n"},
+        {{"tree", "-"}, "{\n\"a\": [1 2}", "expected ',' or ']' at line 2, column 10, byte 11\n"},
+        {{"stats", "-"}, "", "the text is empty\n"},
+        {{"stats", "/dev/null"}, "", "Cannot open file \"/dev/null\". Not a regular file\n"},
+        {{"save", kData + "/array.json", "unused.json"},
+         "",
+         "expected an object at the top level\n"},
+        // Standard input beyond the tool's limit is refused before it is parsed.
+        {{"--max-input=4", "stats", "-"},
+         "{ }  ",
+         "standard input is larger than 4 bytes (see --max-input)\n"},
+        {{"--max-input=1K", "stats", "-"},
+         std::string(1025, ' '),
+         "standard input is larger than 1024 bytes (see --max-input)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.Args));
+        const TResult r = Cli(c.Args, c.Input);
         EXPECT_EQ(r.Status, TCliApp::kFailed);
         EXPECT_EQ(r.Out, "");
-        EXPECT_EQ(r.Err, "Invalid JSON Format\n");
+        EXPECT_EQ(r.Err, "Invalid JSON Format\n" + c.Err);
     }
     EXPECT_FALSE(std::filesystem::exists("unused.json"));
+    EXPECT_EQ(Cli({"--max-input=5", "stats", "-"}, "{ }  ").Status, TCliApp::kOk);
+    EXPECT_EQ(Cli({"--max-input=x", "stats", "-"}, "{}").Status, TCliApp::kUsage);
 }
 
 class TCliSaveTest : public ::testing::Test {

@@ -95,8 +95,9 @@ TEST(CliFilter, ALoadThatFailsSaysSo) {
     const TResult r = Filter("[1, 2]", "0.a=1");
     EXPECT_EQ(r.Code, 1);
     EXPECT_EQ(r.Out, "");
-    EXPECT_EQ(r.Err, "Invalid JSON Format\n");
-    EXPECT_EQ(Fields("not json").Err, "Invalid JSON Format\n");
+    EXPECT_EQ(r.Err, "Invalid JSON Format\nexpected an object at the top level\n");
+    EXPECT_EQ(Fields("not json").Err,
+              "Invalid JSON Format\nexpected a value at line 1, column 1, byte 0\n");
 }
 
 TEST(CliFields, KeysInByteOrderOnePerLine) {

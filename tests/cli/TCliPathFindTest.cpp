@@ -72,7 +72,7 @@ TEST(TCliPathFindTest, Failures) {
     EXPECT_EQ(Cli({"path"}, kShop).Status, TCliApp::kUsage);
     const TResult invalid = Cli({"path", "-"}, "[1]");
     EXPECT_EQ(invalid.Status, TCliApp::kFailed);
-    EXPECT_EQ(invalid.Err, "Invalid JSON Format\n");
+    EXPECT_EQ(invalid.Err, "Invalid JSON Format\nexpected an object at the top level\n");
     EXPECT_EQ(Cli({"find", "-", "x"}, "nope").Status, TCliApp::kFailed);
 }
 
