@@ -387,6 +387,116 @@ bool RoundLongText(std::string_view text, double value, char* out, std::size_t& 
     return true;
 }
 
+// The decimal a number text of the JSON grammar denotes: its sign, whether it is zero, its
+// significant digits (the first to the last that is not zero, a "." perhaps among them) and
+// the decimal exponent e of 0.d1d2... x 10^e.
+struct TDecimal {
+    bool Negative = false;
+    bool Zero = true;
+    const char* First = nullptr;
+    const char* Last = nullptr; // one past the last digit that is not zero
+    std::int64_t Exponent = 0;
+};
+
+bool ReadDecimal(std::string_view text, TDecimal& d) noexcept {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    if (p < end && (*p == '+' || *p == '-')) {
+        d.Negative = *p == '-';
+        ++p;
+    }
+    const char* dot = nullptr;
+    std::int64_t before = 0; // digits from the first significant one up to the point
+    std::int64_t zeros = 0;  // zeros after the point before the first significant digit
+    const char* digitsStart = p;
+    for (; p < end; ++p) {
+        if (*p == '.') {
+            if (dot) {
+                return false;
+            }
+            dot = p;
+            continue;
+        }
+        if (*p < '0' || *p > '9') {
+            break;
+        }
+        if (*p != '0') {
+            if (!d.First) {
+                d.First = p;
+            }
+            d.Last = p + 1;
+        }
+        if (d.First && !dot) {
+            ++before;
+        } else if (!d.First && dot) {
+            ++zeros;
+        }
+    }
+    if (p == digitsStart) {
+        return false;
+    }
+    std::int64_t exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        if (p == end) {
+            return false;
+        }
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (exponent < 4000000000LL) {
+                exponent = exponent * 10 + (*p - '0');
+            }
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
+    }
+    if (p != end) {
+        return false;
+    }
+    d.Zero = d.First == nullptr;
+    d.Exponent = (d.First && dot && d.First > dot ? -zeros : before) + exponent;
+    return true;
+}
+
+// True when both texts denote exactly the same decimal number, the sign of zero included.
+bool SameDecimal(std::string_view a, std::string_view b) noexcept {
+    TDecimal x;
+    TDecimal y;
+    if (!ReadDecimal(a, x) || !ReadDecimal(b, y)) {
+        return false;
+    }
+    if (x.Negative != y.Negative || x.Zero != y.Zero) {
+        return false;
+    }
+    if (x.Zero) {
+        return true;
+    }
+    if (x.Exponent != y.Exponent) {
+        return false;
+    }
+    const char* p = x.First;
+    const char* q = y.First;
+    for (;;) {
+        while (p < x.Last && *p == '.') {
+            ++p;
+        }
+        while (q < y.Last && *q == '.') {
+            ++q;
+        }
+        if (p == x.Last || q == y.Last) {
+            return p == x.Last && q == y.Last;
+        }
+        if (*p++ != *q++) {
+            return false;
+        }
+    }
+}
+
 } // namespace
 
 bool TValueText::IsOwnValueText(std::string_view text) noexcept {
@@ -474,10 +584,20 @@ void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept 
 }
 
 void TValueText::Convert(const TJSONnumber& number, TNumberText& out) noexcept {
+    ConvertValue(number, out);
+    // The writer writes the value text only where it is the same decimal as the text read, so
+    // that a reader of the file gets the very number the document held (64-bit identifiers,
+    // long fractions, 1e-5000 and -0 keep their digits; 1.50 and 1e5 become 1.5 and 100000).
+    if (out.Exact) {
+        out.Exact = SameDecimal(out.View(), number.Text());
+    }
+}
+
+void TValueText::ConvertValue(const TJSONnumber& number, TNumberText& out) noexcept {
     std::size_t size = 0;
     if (number.IsExtended()) {
         size = FormatNumber(number.ExtendedValue(), out.Text);
-        out.Exact = false;
+        out.Exact = true;
         out.Size = static_cast<unsigned char>(size);
         return;
     }
@@ -495,10 +615,7 @@ void TValueText::Convert(const TJSONnumber& number, TNumberText& out) noexcept {
         size = FromShortest(value, out.Text, out.Exact);
     } else {
         size = FormatNumber(value, out.Text);
-        double back = 0;
-        const auto result = std::from_chars(out.Text, out.Text + size, back);
-        out.Exact = result.ec == std::errc() &&
-                    std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(value);
+        out.Exact = true;
     }
     out.Size = static_cast<unsigned char>(size);
 }

@@ -26,9 +26,10 @@ public:
     static std::size_t FormatNumber(long double value, char* out) noexcept;
     static std::string Number(double value);
 
-    // The number text of a parsed number, and whether that text gives back exactly the number
-    // the document holds. When it does not (more than 15 significant digits, negative zero, a
-    // value beyond double), `Exact` is false and the writer needs the number's own text.
+    // The number text of a parsed number, and whether that text denotes exactly the same
+    // decimal number as the text the number was read from (the same digits once normalised, the
+    // same sign of zero). When it does not (more digits than 15, -0, 1e-5000), `Exact` is false
+    // and the writer writes the number's own text (OriginalNumber) instead.
     struct TNumberText {
         char Text[kMaxNumber];
         unsigned char Size = 0;
@@ -62,4 +63,6 @@ public:
 private:
     // OfNumber for a text that is not its own value text.
     static void Convert(const TJSONnumber& number, TNumberText& out) noexcept;
+    // The value text alone (Exact: false only where the text is plainly another decimal).
+    static void ConvertValue(const TJSONnumber& number, TNumberText& out) noexcept;
 };

@@ -200,7 +200,8 @@ TEST(TJSONLoaderTest, EveryNodeIsShownAfterALoad) {
 
 TEST(TJSONLoaderTest, NumberTextsAndTheOriginalsTheWriterNeeds) {
     TFakeHost host;
-    host.Paste(R"({"a":1e20,"b":12.50,"c":12345678901234567,"d":-0,"e":1e400,"f":+0.5})");
+    host.Paste(R"({"a":1e20,"b":12.50,"c":12345678901234567,"d":-0,"e":1e400,"f":+0.5,)"
+               R"("g":1e-5000,"h":0.1000000000000000055511151231257827})");
     TNodeStore store;
     TJSONLoader loader("", &host);
     ASSERT_TRUE(loader.Parsed());
@@ -210,8 +211,10 @@ TEST(TJSONLoaderTest, NumberTextsAndTheOriginalsTheWriterNeeds) {
         const char* original;
     };
     const TRow rows[] = {
-        {"1E20", ""}, {"12.5", ""},       {"1.23456789012346E16", "12345678901234567"},
-        {"0", "-0"},  {"1E400", "1e400"}, {"0.5", ""}};
+        {"1E20", ""}, {"12.5", ""},     {"1.23456789012346E16", "12345678901234567"},
+        {"0", "-0"},  {"1E400", ""}, // the same decimal: the value text reads back as the same
+                                     // number
+        {"0.5", ""},  {"0", "1e-5000"}, {"0.1", "0.1000000000000000055511151231257827"}};
     TNodeId n = store.First();
     for (const TRow& row : rows) {
         ASSERT_NE(n, kNoNode);

@@ -100,6 +100,37 @@ TEST(TValueTextTest, NumberForms) {
     EXPECT_EQ(std::string(out, TValueText::FormatNumber(-1.25e-4000L, out)), "-1.25E-4000");
 }
 
+// The decimal a number text denotes as "sign digits e exponent", with the digits stripped of
+// leading and trailing zeros (zero keeps only its sign): equal for equal decimals.
+std::string Decimal(std::string_view text) {
+    std::string sign = "+";
+    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
+        sign = text[0] == '-' ? "-" : "+";
+        text.remove_prefix(1);
+    }
+    long long exponent = 0;
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        exponent = std::stoll(std::string(text.substr(e + 1)));
+        text = text.substr(0, e);
+    }
+    std::string digits(text);
+    const std::size_t dot = digits.find('.');
+    if (dot != std::string::npos) {
+        exponent -= static_cast<long long>(digits.size() - dot - 1);
+        digits.erase(dot, 1);
+    }
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.empty()) {
+        return sign + "0";
+    }
+    while (digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    return sign + digits + "e" + std::to_string(exponent);
+}
+
 TEST(TValueTextTest, ParsedNumbersAndWhetherTheirTextIsExact) {
     struct TCase {
         const char* text;
@@ -121,15 +152,19 @@ TEST(TValueTextTest, ParsedNumbersAndWhetherTheirTextIsExact) {
         {"2.000000000000005", "2", false},
         {"1.234567890123455", "1.23456789012345", false},
         {"1.000000000000005", "1.00000000000001", false},
-        {"1.0000000000000000001", "1", true}, // the double is 1, which "1" gives back
-        {"0.1000000000000000055511151231257827", "0.1", true},
+        // The double is 1 or 0.1, but the text is another decimal: a reader must get its digits.
+        {"1.0000000000000000001", "1", false},
+        {"0.1000000000000000055511151231257827", "0.1", false},
         {"-0", "0", false},
         {"-0.0e5", "0", false},
-        {"5e-324", "4.94065645841247E-324", true},
-        {"1e-310", "9.99999999999997E-311", true},
-        {"1e400", "1E400", false},
-        {"-1.5e400", "-1.5E400", false},
-        {"1e-400", "1E-400", false},
+        {"5e-324", "4.94065645841247E-324", false},
+        {"1e-310", "9.99999999999997E-311", false},
+        {"1e-5000", "0", false},
+        {"1e400", "1E400", true},
+        {"-1.5e400", "-1.5E400", true},
+        {"1e-400", "1E-400", true},
+        {"0.00012e-2", "1.2E-6", true},
+        {"120e-3", "0.12", true},
     };
     std::vector<std::string> texts;
     for (const TCase& c : cases) {
@@ -186,8 +221,7 @@ TEST(TValueTextTest, QuickPathsAgreeWithTheExactConversion) {
         ASSERT_EQ(t.View(), Text(v)) << texts[i];
         double back = 0;
         std::from_chars(t.Text, t.Text + t.Size, back);
-        ASSERT_EQ(t.Exact, std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v))
-            << texts[i];
+        ASSERT_EQ(t.Exact, Decimal(t.View()) == Decimal(texts[i])) << texts[i];
     }
 }
 
@@ -252,9 +286,7 @@ TEST(TValueTextTest, OwnValueTextsAreTakenAsTheyStand) {
         ASSERT_EQ(value, formatted) << text;
         double back = 0;
         std::from_chars(value.data(), value.data() + value.size(), back);
-        ASSERT_EQ(scratch.Exact, std::bit_cast<std::uint64_t>(back) ==
-                                     std::bit_cast<std::uint64_t>(numbers[i].Value()))
-            << text;
+        ASSERT_EQ(scratch.Exact, Decimal(value) == Decimal(text)) << text;
         const bool own = TValueText::IsOwnValueText(text);
         ASSERT_EQ(numbers[i].HasPlainText(), own) << "the parser tells the same: " << text;
         ASSERT_EQ(own, formatted == text && text.find('E') == std::string::npos &&
@@ -304,7 +336,7 @@ TEST(TValueTextTest, LongTextsRoundAsTheirDouble) {
         EXPECT_EQ(t.View(), Text(v));
         double back = 0;
         std::from_chars(t.Text, t.Text + t.Size, back);
-        EXPECT_EQ(t.Exact, std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(v));
+        EXPECT_EQ(t.Exact, Decimal(t.View()) == Decimal(texts[i]));
     }
 }
 
