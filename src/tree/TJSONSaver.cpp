@@ -4,10 +4,11 @@
 #include "jobs/TJobRunner.h"
 #include "messages/TProgressSink.h"
 #include "tree/ESaveError.h"
-#include "json/TAnsiCodePage.h"
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
+#include "json/TAnsiCodePage.h"
 #include "json/TJSONbase.h"
+#include "json/TJSONtext.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -296,6 +298,11 @@ template <bool Utf8> void TJSONSaver::WriteList(const TNodeStore& tree, TNodeId 
 template <bool Utf8>
 void TJSONSaver::WriteItems(const TNodeStore& tree, TNodeId node, TNodeId only) {
     const TNodeId parent = tree.Parent(node);
+    // What the container is written as decides the name parts: members of objects and of the
+    // top level always carry one (an empty name too), elements of arrays never do.
+    const auto writtenAsObject = [&](TNodeId container) {
+        return container == TNodeStore::kRoot || tree.NodeType(container) == jsObject;
+    };
     bool first = true;
     // Depth first over first-child and next-sibling links; the way back up follows the parent
     // links, so a deep tree needs no stack.
@@ -306,52 +313,62 @@ void TJSONSaver::WriteItems(const TNodeStore& tree, TNodeId node, TNodeId only) 
         first = false;
         const TNodeData data = tree.Data(node);
         // The node written on its own has its name put in front by the caller.
-        const bool named = !data.Name.empty() && node != only;
-        const auto namePart = [&] {
+        const bool named = node != only && writtenAsObject(tree.Parent(node));
+        const auto namePart = [&](bool spaced) {
             if (named) {
                 Put('"');
                 PutQuoted<Utf8>(data.Name);
-                Put("\": ", 3);
+                Put(spaced ? "\": " : "\":", spaced ? 3 : 2);
             }
         };
         if (tree.HasChildren(node)) {
-            namePart();
+            // A scalar that was given children is written as an array of them.
+            namePart(true);
             Put(data.NodeType == jsObject ? '{' : '[');
             node = tree.FirstChild(node);
             first = true;
             continue;
         }
         switch (data.NodeType) {
-        case jsString:
-            if (named) {
-                Put('"');
-                PutQuoted<Utf8>(data.Name);
-                Put("\":\"", 3);
-            } else {
-                Put('"');
-            }
-            PutQuoted<Utf8>(data.Value);
-            Put('"');
-            break;
         case jsList:
-            namePart();
+            namePart(true);
             Put("[\n\r]", 4);
             break;
         case jsObject:
-            namePart();
+            namePart(true);
             Put("{\n\r}", 4);
             break;
-        default:
-            if (named) {
-                Put('"');
-                PutQuoted<Utf8>(data.Name);
-                Put("\":", 2);
-            }
-            if (data.NodeType == jsNumber && tree.HasOriginalNumber(node)) {
+        case jsNumber:
+            namePart(false);
+            if (tree.HasOriginalNumber(node)) {
                 PutBare<Utf8>(tree.OriginalNumber(node), false);
+            } else if (IsNumberText(data.Value)) {
+                PutBare<Utf8>(data.Value, false);
             } else {
-                PutBare<Utf8>(data.Value, data.NodeType == jsBoolean);
+                // Edited to text no reader takes for a number: kept, as a string.
+                PutString<Utf8>(data.Value);
             }
+            break;
+        case jsBoolean:
+            namePart(false);
+            if (IsLiteral(data.Value, "true") || IsLiteral(data.Value, "false")) {
+                PutBare<Utf8>(data.Value, true);
+            } else {
+                PutString<Utf8>(data.Value);
+            }
+            break;
+        case jsNull:
+            namePart(false);
+            if (data.Value == "null") {
+                Put("null", 4);
+            } else {
+                PutString<Utf8>(data.Value);
+            }
+            break;
+        default:
+            // Strings, and a type code the writer has no form for: the text as a string.
+            namePart(false);
+            PutString<Utf8>(data.Value);
             break;
         }
         for (;;) {
@@ -372,6 +389,83 @@ void TJSONSaver::WriteItems(const TNodeStore& tree, TNodeId node, TNodeId only) 
     }
 }
 
+bool TJSONSaver::IsLiteral(std::string_view text, std::string_view literal) noexcept {
+    if (text.size() != literal.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+        if (c != literal[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TJSONSaver::IsNumberText(std::string_view text) noexcept {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto digits = [&] {
+        const char* from = p;
+        while (p < end && *p >= '0' && *p <= '9') {
+            ++p;
+        }
+        return p - from;
+    };
+    if (p < end && (*p == '-' || *p == '+')) {
+        ++p;
+    }
+    const std::ptrdiff_t whole = digits();
+    if (whole == 0) {
+        return false;
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (digits() == 0) {
+            return false;
+        }
+    }
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        if (p == end || *p < '0' || *p > '9') {
+            return false;
+        }
+        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+            if (exponent < 1000000000LL) {
+                exponent = exponent * 10 + (*p - '0');
+            }
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
+    }
+    if (p != end) {
+        return false;
+    }
+    // Beyond the largest long double the parser refuses the whole document.
+    if (whole + exponent > 4931) {
+        const char* from = text.front() == '+' ? text.data() + 1 : text.data();
+        long double wide = 0;
+        return std::from_chars(from, end, wide).ec != std::errc::result_out_of_range;
+    }
+    return true;
+}
+
+template <bool Utf8> void TJSONSaver::PutString(std::string_view text) {
+    Put('"');
+    PutQuoted<Utf8>(text);
+    Put('"');
+}
+
 void TJSONSaver::PutEscape(char32_t code) {
     if (code > 0xFFFF) {
         code -= 0x10000;
@@ -388,9 +482,41 @@ void TJSONSaver::PutEscape(char32_t code) {
     Put(text, sizeof text);
 }
 
+bool TJSONSaver::AnsiReadsAsUtf8(std::string_view text) {
+    // The bytes between the quotes, with every ASCII byte (escapes are ASCII) as it is.
+    std::string raw;
+    raw.reserve(text.size());
+    bool high = false;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            raw += static_cast<char>(*p++);
+            continue;
+        }
+        const TChar ch = Decode(p, end);
+        const int byte = ch.Size == 0 || (ch.Code >= 0xD800 && ch.Code <= 0xDFFF)
+                             ? -1
+                             : TAnsiCodePage::FromUnicode(ch.Code);
+        if (byte >= 0x80) {
+            high = true;
+        }
+        raw += byte >= 0 ? static_cast<char>(byte) : '?';
+        p += ch.Size == 0 ? 1 : ch.Size;
+    }
+    return high && TJSONtext::IsShortestUTF8(raw.data(), raw.size());
+}
+
 template <bool Utf8> void TJSONSaver::PutQuoted(std::string_view text) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
+    // In ANSI a string is read back as Windows-1252 only when its bytes are not UTF-8; the
+    // rare one whose bytes happen to be (such as "\xC3\xA9", "Ã©") has its non-ASCII
+    // characters escaped instead, so that it reads back as written.
+    bool escapeHigh = false;
+    if constexpr (!Utf8) {
+        escapeHigh = HasHighByte(text) && AnsiReadsAsUtf8(text);
+    }
     while (p < end) {
         const unsigned char* run = p;
         if constexpr (Utf8) {
@@ -460,7 +586,7 @@ template <bool Utf8> void TJSONSaver::PutQuoted(std::string_view text) {
                 Put(reinterpret_cast<const char*>(p), static_cast<std::size_t>(ch.Size));
             }
         } else {
-            const int byte = surrogate ? -1 : TAnsiCodePage::FromUnicode(ch.Code);
+            const int byte = surrogate || escapeHigh ? -1 : TAnsiCodePage::FromUnicode(ch.Code);
             if (byte >= 0) {
                 Put(static_cast<char>(byte));
             } else {

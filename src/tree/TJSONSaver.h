@@ -80,6 +80,20 @@ private:
     // `node` and its later siblings with their descendants; only `node` when it is `only`.
     template <bool Utf8> void WriteItems(const TNodeStore& tree, TNodeId node, TNodeId only);
     template <bool Utf8> void PutQuoted(std::string_view text);
+    template <bool Utf8> void PutString(std::string_view text);
+    // Whether an edited value text can stand unquoted: a number the parser takes (in range), a
+    // literal whatever its case.
+    static bool IsNumberText(std::string_view text) noexcept;
+    static bool IsLiteral(std::string_view text, std::string_view literal) noexcept;
+    static bool HasHighByte(std::string_view text) noexcept {
+        for (const char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool AnsiReadsAsUtf8(std::string_view text);
     template <bool Utf8> void PutBare(std::string_view text, bool lower);
     void PutEscape(char32_t code);
     void Put(const char* text, std::size_t size) {

@@ -5,6 +5,7 @@
 #include "tree/TJSONLoader.h"
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
+#include "json/TJSON.h"
 #include "json/TJSONbase.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,8 +137,8 @@ TEST(TJSONSaverTest, LayoutEdges) {
          "{\n\r\"l\": [\"s\",1.5,false,null\n\r]\n\r}"},
         {"a container closing a container", R"({"a":{"b":{"c":1}},"d":2})",
          "{\n\r\"a\": {\"b\": {\"c\":1\n\r}\n\r},\"d\":2\n\r}"},
-        {"an empty member name is left out like an element's", R"({"":1,"":{"x":2}})",
-         "{\n\r1,{\"x\":2\n\r}\n\r}"},
+        {"an empty member name keeps its name part", R"({"":1,"":{"x":2},"":"s"})",
+         "{\n\r\"\":1,\"\": {\"x\":2\n\r},\"\":\"s\"\n\r}"},
         {"escapes in names and strings", "{\"q\\\"b\\\\\":\"l\\n\\r\\t\\b\\f\\u0001\\u001f/\"}",
          "{\n\r\"q\\\"b\\\\\":\"l\\n\\r\\t\\b\\f\\u0001\\u001F/\"\n\r}"},
         {"numbers as the value text, or as read when that loses digits",
@@ -158,7 +161,7 @@ TEST(TJSONSaverTest, WhatTheTreeHoldsIsWhatIsWritten) {
     Add(s, leaf, "c", "x", jsString);
     // Booleans in lower case whatever is stored; unquoted values as they stand.
     Add(s, kNoNode, "b", "False", jsBoolean);
-    Add(s, kNoNode, "bad", "letters", jsNumber);
+    Add(s, kNoNode, "bad", "letters", jsNumber); // no number: kept as a string
     // Hidden nodes are written too.
     const TNodeId hidden = Add(s, kNoNode, "h", "1", jsNumber);
     s.SetVisible(hidden, false);
@@ -169,7 +172,7 @@ TEST(TJSONSaverTest, WhatTheTreeHoldsIsWhatIsWritten) {
     const TNodeId converted = Add(s, kNoNode, "t", "1.23456789012346E16", jsString);
     s.SetOriginalNumber(converted, "12345678901234567");
     EXPECT_EQ(TJSONSaver::ToText(s, true),
-              "{\n\r\"n\": [\"c\":\"x\"\n\r],\"b\":false,\"bad\":letters,\"h\":1,\"e\":7,"
+              "{\n\r\"n\": [\"x\"\n\r],\"b\":false,\"bad\":\"letters\",\"h\":1,\"e\":7,"
               "\"t\":\"1.23456789012346E16\"\n\r}");
 
     // After sorting, the members come out in the sorted order.
@@ -186,14 +189,15 @@ TEST(TJSONSaverTest, AnsiAndUtf8Encodings) {
     Add(s, kNoNode, "v",
         "\xC4\x80"
         "1",
-        jsNumber); // not quoted: no escape possible
+        jsNumber); // no number: written as a string
     // A lone surrogate, kept by the JSON library in its 3-byte form.
     Add(s, kNoNode, "", "\xED\xA0\x80", jsString);
     EXPECT_EQ(TJSONSaver::ToText(s, false),
-              "{\n\r\"caf\xE9\":\"\x80 \\u0100 \\uD83D\\uDE00\",\"v\":?1,\"\\uD800\"\n\r}");
+              "{\n\r\"caf\xE9\":\"\x80 \\u0100 "
+              "\\uD83D\\uDE00\",\"v\":\"\\u01001\",\"\":\"\\uD800\"\n\r}");
     EXPECT_EQ(TJSONSaver::ToText(s, true),
-              "{\n\r\"caf\xC3\xA9\":\"\xE2\x82\xAC \xC4\x80 \xF0\x9F\x98\x80\",\"v\":\xC4\x80"
-              "1,\"\\uD800\"\n\r}");
+              "{\n\r\"caf\xC3\xA9\":\"\xE2\x82\xAC \xC4\x80 \xF0\x9F\x98\x80\",\"v\":\"\xC4\x80"
+              "1\",\"\":\"\\uD800\"\n\r}");
 }
 
 // What a tree reads back as: every node's level, name, value and type in tree order.
@@ -225,6 +229,168 @@ TEST(TJSONSaverTest, SavedTextReadsBackToTheSameTree) {
     TNodeStore back;
     Load(back, TJSONSaver::ToText(ascii, false));
     EXPECT_EQ(Dump(back), Dump(ascii));
+}
+
+// Trees that editing can make and a file cannot hold as they stand: each is written in a form
+// the parser takes, which is what these expected texts pin down.
+TEST(TJSONSaverTest, EveryWriterPathGivesTextThatParses) {
+    struct TCase {
+        const char* what;
+        std::function<void(TNodeStore&)> build;
+        const char* written;
+    };
+    const TCase cases[] = {
+        {"a renamed array element loses the name, an unnamed member keeps \"\"",
+         [](TNodeStore& s) {
+             const TNodeId list = Add(s, kNoNode, "l", "null", jsList);
+             Add(s, list, "renamed", "1", jsNumber);
+             Add(s, list, "x", "s", jsString);
+             const TNodeId object = Add(s, kNoNode, "o", "null", jsObject);
+             Add(s, object, "", "added", jsString);
+             Add(s, object, "", "null", jsList);
+             Add(s, kNoNode, "", "2", jsNumber);
+         },
+         "{\n\r\"l\": [1,\"s\"\n\r],\"o\": {\"\":\"added\",\"\": [\n\r]\n\r},\"\":2\n\r}"},
+        {"a scalar given children is an array of them, their names dropped",
+         [](TNodeStore& s) {
+             const TNodeId text = Add(s, kNoNode, "t", "v", jsString);
+             Add(s, text, "c", "1", jsNumber);
+             const TNodeId inner = Add(s, text, "d", "null", jsObject);
+             Add(s, inner, "", "x", jsString);
+         },
+         "{\n\r\"t\": [1,{\"\":\"x\"\n\r}\n\r]\n\r}"},
+        {"typed values no reader takes as they stand are strings",
+         [](TNodeStore& s) {
+             for (const char* text : {"12abc", " 1", "1e99999", "INF", "", "0x10", "1.", "-"}) {
+                 Add(s, kNoNode, "n", text, jsNumber);
+             }
+             Add(s, kNoNode, "b", "yes", jsBoolean);
+             Add(s, kNoNode, "z", "nil", jsNull);
+             Add(s, kNoNode, "u", "what", jsBase);
+         },
+         "{\n\r\"n\":\"12abc\",\"n\":\" "
+         "1\",\"n\":\"1e99999\",\"n\":\"INF\",\"n\":\"\",\"n\":\"0x10\","
+         "\"n\":\"1.\",\"n\":\"-\",\"b\":\"yes\",\"z\":\"nil\",\"u\":\"what\"\n\r}"},
+        {"typed values that are valid stay bare",
+         [](TNodeStore& s) {
+             for (const char* text : {"-0", "+1", "007", "1E400", "2.5e-7"}) {
+                 Add(s, kNoNode, "n", text, jsNumber);
+             }
+             Add(s, kNoNode, "b", "TRUE", jsBoolean);
+             Add(s, kNoNode, "b", "False", jsBoolean);
+             Add(s, kNoNode, "z", "null", jsNull);
+             Add(s, kNoNode, "e", "ignored", jsList);
+         },
+         "{\n\r\"n\":-0,\"n\":+1,\"n\":007,\"n\":1E400,\"n\":2.5e-7,\"b\":true,\"b\":false,"
+         "\"z\":null,\"e\": [\n\r]\n\r}"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TNodeStore s;
+        c.build(s);
+        for (const bool utf8 : {true, false}) {
+            const std::string text = TJSONSaver::ToText(s, utf8);
+            EXPECT_EQ(text, c.written);
+            EXPECT_TRUE(TJSON::ParseText(text)) << text;
+        }
+    }
+}
+
+// Numbers go through load, save and load again: the file holds the value text where that is the
+// same decimal as the text read, the text read otherwise, and the second load gives what the
+// first gave.
+TEST(TJSONSaverTest, NumbersAreWrittenExactly) {
+    std::vector<std::pair<std::string, std::string>> table = {
+        {"411006718108268039", "411006718108268039"},
+        {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+        {"1e-5000", "1e-5000"},
+        {"-0.0", "-0.0"},
+        {"-0", "-0"},
+        {"0", "0"},
+        {"1.50", "1.5"},
+        {"1e5", "100000"},
+        {"1E+2", "100"},
+        {"+7", "7"},
+        {"007", "7"},
+        {"-007.50", "-7.5"},
+        {"+0012345678901234567", "12345678901234567"},
+        {"-00.30000000000000004", "-0.30000000000000004"},
+        {"5e-324", "5e-324"},
+        {"4.9406564584124654e-324", "4.9406564584124654e-324"},
+        {"2.2250738585072011e-308", "2.2250738585072011e-308"},
+        {"1.7976931348623157e308", "1.7976931348623157e308"},
+        {"1e308", "1E308"},
+        {"1e400", "1E400"},
+        {"-1.5e-400", "-1.5E-400"},
+        {"123456789012345", "123456789012345"},
+        {"1234567890123456", "1234567890123456"},
+        {"0.00001", "1E-5"},
+        {"0.0001", "0.0001"},
+    };
+    // Random 64-bit identifiers: every one of them must survive, whatever its digits.
+    std::mt19937_64 random(9);
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t id = random() >> (i % 16);
+        table.emplace_back(std::to_string(id), "");
+        table.emplace_back("-" + std::to_string(id), "");
+    }
+    std::string json = "{";
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        json += (i ? ",\"" : "\"") + std::to_string(i) + "\":" + table[i].first;
+    }
+    json += "}";
+    TNodeStore first;
+    Load(first, json);
+    for (const bool utf8 : {true, false}) {
+        const std::string text = TJSONSaver::ToText(first, utf8);
+        TNodeStore second;
+        Load(second, text);
+        EXPECT_EQ(Dump(second), Dump(first));
+        TNodeId n = second.First();
+        for (const auto& [read, written] : table) {
+            ASSERT_NE(n, kNoNode);
+            const std::string_view original = second.OriginalNumber(n);
+            const std::string got(original.empty() ? second.Value(n) : original);
+            if (written.empty()) {
+                // An identifier: its digits, or a value text of the very same integer (every
+                // 64-bit integer is exact as a long double).
+                EXPECT_EQ(std::strtold(got.c_str(), nullptr), std::strtold(read.c_str(), nullptr))
+                    << read << " written as " << got;
+            } else {
+                EXPECT_EQ(got, written) << read;
+            }
+            n = second.NextSibling(n);
+        }
+        EXPECT_EQ(TJSONSaver::ToText(second, utf8), text) << "a second save changes nothing";
+    }
+}
+
+// Strings that are not UTF-8 read as Windows-1252, and a save in either encoding reads back as
+// the same text.
+TEST(TJSONSaverTest, NonUtf8StringsReadBackInBothEncodings) {
+    const std::string json = "{\"price\":\"5 \x80\",\"nbsp\":\"a\xA0"
+                             "b\",\"dots\":\"\x85\x85\","
+                             "\"caf\xE9\":\"\xE9t\xE9\",\"utf8\":\"\xC3\xA9\","
+                             "\"mixed\":\"\xC3\x83\xC2\xA9\",\"ctl\":\"\x81\x8D\"}";
+    TNodeStore first;
+    Load(first, json);
+    const std::vector<std::string> expected = {"0|price|5 \xE2\x82\xAC|2",
+                                               "0|nbsp|a\xC2\xA0"
+                                               "b|2",
+                                               "0|dots|\xE2\x80\xA6\xE2\x80\xA6|2",
+                                               "0|caf\xC3\xA9|\xC3\xA9t\xC3\xA9|2",
+                                               "0|utf8|\xC3\xA9|2",
+                                               "0|mixed|\xC3\x83\xC2\xA9|2",
+                                               "0|ctl|\xC2\x81\xC2\x8D|2"};
+    EXPECT_EQ(Dump(first), expected);
+    for (const bool utf8 : {true, false}) {
+        TNodeStore second;
+        Load(second, TJSONSaver::ToText(first, utf8));
+        EXPECT_EQ(Dump(second), expected) << (utf8 ? "UTF-8" : "ANSI");
+    }
+    // In ANSI "Ã©" would be the bytes C3 A9, which read as UTF-8: its characters are escaped.
+    EXPECT_NE(TJSONSaver::ToText(first, false).find("\"mixed\":\"\\u00C3\\u00A9\""),
+              std::string::npos);
 }
 
 TEST(TJSONSaverTest, DeepTreesAreWrittenWithoutRecursion) {
