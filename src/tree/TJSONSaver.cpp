@@ -27,8 +27,6 @@ namespace {
 // Large enough that a write costs nothing next to producing its bytes.
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 constexpr std::size_t kSmallBuffer = 4096;
-// Room left for the file name's own part in the temporary's name.
-constexpr std::size_t kTempNameMax = 200;
 
 std::string Reason(int error) {
     return std::generic_category().message(error);
@@ -83,89 +81,15 @@ char Hex(unsigned digit) {
     return "0123456789ABCDEF"[digit & 0xF];
 }
 
-std::string TempName(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.size() > kTempNameMax) {
-        name.resize(kTempNameMax);
-    }
-    std::uint64_t mix =
-        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-        (static_cast<std::uint64_t>(getpid()) << 32) ^
-        (counter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
-    mix ^= mix >> 29;
-    mix *= 0xBF58476D1CE4E5B9ull;
-    mix ^= mix >> 32;
-    std::string suffix;
-    for (int i = 0; i < 8; ++i) {
-        suffix += Hex(static_cast<unsigned>(mix >> (4 * i)));
-    }
-    return dir + "." + name + "." + suffix + ".tmp";
-}
-
 } // namespace
 
 TJSONSaver::TJSONSaver(const std::string& fileName, TLoaderHost* host)
     : FHost(host ? *host : TLoaderHost::Default()), FTarget(fileName) {
     FWriteFormat = FHost.Translate("Cannot write file \"%s\". %s");
     FCreateFormat = FHost.Translate("Cannot create file \"%s\". %s");
-    const auto fail = [&](int error) {
+    if (const int error = FFile.Open(fileName)) {
+        FFile.Discard();
         throw EFCreateError(TLoaderHost::FormatTexts(FCreateFormat, FTarget, Reason(error)));
-    };
-    if (fileName.empty() || fileName.find('\0') != std::string::npos) {
-        fail(ENOENT);
-    }
-    // Replacing a link would cut it; the file it points to is the one to replace.
-    std::string path = fileName;
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* real = realpath(path.c_str(), nullptr)) {
-            path = real;
-            std::free(real);
-        }
-    }
-    FPath = path;
-    bool exists = stat(path.c_str(), &info) == 0;
-    if (!exists && errno != ENOENT) {
-        fail(errno);
-    }
-    if (exists && S_ISDIR(info.st_mode)) {
-        fail(EISDIR);
-    }
-    if (exists && !S_ISREG(info.st_mode)) {
-        // A device or a pipe cannot be replaced, only written.
-        FFd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (FFd < 0) {
-            fail(errno);
-        }
-    } else {
-        for (int attempt = 0; FFd < 0; ++attempt) {
-            FTemp = TempName(path);
-            FFd = open(FTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (FFd < 0) {
-                const int error = errno;
-                FTemp.clear();
-                if (error == EEXIST && attempt < 100) {
-                    continue;
-                }
-                // A folder the user may not add files to can still hold a file the user may
-                // write: then that file is written in place, as nothing else can be done.
-                if (exists && (error == EACCES || error == EPERM)) {
-                    FFd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-                }
-                if (FFd < 0) {
-                    fail(error);
-                }
-            }
-        }
-        if (exists && !FTemp.empty()) {
-            // The new file takes the old one's owner (where allowed) and permissions, without
-            // the set-id bits, which must not pass to a file of another owner.
-            (void)fchown(FFd, info.st_uid, info.st_gid);
-            (void)fchmod(FFd, info.st_mode & 0777);
-        }
     }
     FBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     FCur = FBuffer.get();
@@ -191,13 +115,7 @@ TJSONSaver::~TJSONSaver() {
 }
 
 void TJSONSaver::Discard() noexcept {
-    if (FFd >= 0) {
-        close(FFd);
-        FFd = -1;
-    }
-    if (!FTemp.empty() && !FDone) {
-        unlink(FTemp.c_str());
-    }
+    FFile.Discard();
 }
 
 std::string TJSONSaver::ToText(const TNodeStore& tree, bool utf8) {
@@ -661,43 +579,19 @@ void TJSONSaver::WriteOut(const char* data, std::size_t size) {
         }
         return;
     }
-    while (size > 0) {
-        const ssize_t written = write(FFd, data, size);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            const int error = written < 0 ? errno : EIO;
-            throw EWriteError(TLoaderHost::FormatTexts(FWriteFormat, FTarget, Reason(error)));
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
+    if (const int error = FFile.Write(data, size)) {
+        throw EWriteError(TLoaderHost::FormatTexts(FWriteFormat, FTarget, Reason(error)));
     }
 }
 
 void TJSONSaver::Commit() {
-    const auto writeError = [&](int error) {
-        throw EWriteError(TLoaderHost::FormatTexts(FWriteFormat, FTarget, Reason(error)));
-    };
-    if (FFd < 0) {
-        writeError(EBADF);
-    }
-    // A file system may report a full disk only here, so the new file is in place only once
-    // its bytes are known to be stored.
-    if (!FTemp.empty() && fsync(FFd) != 0) {
-        writeError(errno);
-    }
-    const int fd = FFd;
-    FFd = -1;
-    // Linux releases the descriptor even when close is interrupted; what the data needed was
-    // checked by fsync already.
-    if (close(fd) != 0 && errno != EINTR) {
-        writeError(errno);
-    }
-    if (!FTemp.empty()) {
-        if (rename(FTemp.c_str(), FPath.c_str()) != 0) {
-            throw EFCreateError(TLoaderHost::FormatTexts(FCreateFormat, FTarget, Reason(errno)));
+    bool placing = false;
+    if (const int error = FFile.Commit(placing)) {
+        const std::string message = TLoaderHost::FormatTexts(placing ? FCreateFormat : FWriteFormat,
+                                                             FTarget, Reason(error));
+        if (placing) {
+            throw EFCreateError(message);
         }
+        throw EWriteError(message);
     }
-    FDone = true;
 }

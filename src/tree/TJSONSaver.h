@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tree/TNodeData.h"
+#include "tree/TSaveTarget.h"
 
 #include <cstddef>
 #include <cstring>
@@ -26,12 +27,9 @@ class TNodeStore;
 // lacks is written inside quotes as \uXXXX (a pair of escapes above U+FFFF) and outside quotes
 // as "?". A lone UTF-16 surrogate, which UTF-8 cannot carry, is written as \uXXXX in both modes.
 //
-// Safe replacement: the text goes to a new file beside the target and is put in place by a
-// rename once every byte is written and synced, so a failed save (full disk, I/O error) keeps
-// the old file and leaves no temporary behind. The new file takes the old one's permissions
-// (set-id bits aside) and, where allowed, its owner. A target that exists and is not a regular
-// file (a device, a pipe), or that sits in a folder where no new file may be made, is written
-// in place. A target that is a symbolic link: the file it points to is replaced.
+// The file is put in place by TSaveTarget: a save never replaces what the user could not have
+// written, keeps the old file's mode, owner, group and links, and leaves the old text as it was
+// when it fails (full disk, I/O error) before the new text is complete.
 //
 // Main thread only; the writing runs as one job of its own job runner.
 class TJSONSaver {
@@ -125,10 +123,7 @@ private:
     std::string* FMemory = nullptr; // in memory: where flushed bytes go
     bool FOneLine = false;          // in memory: the layout's line breaks left out
     std::string FTarget;            // the file name the user gave, for messages
-    std::string FPath;              // where the file ends up (a link resolved)
-    std::string FTemp;              // the file being written; empty when writing the target
-    int FFd = -1;
-    bool FDone = false;
+    TSaveTarget FFile;
     std::string FWriteFormat; // translated on the main thread, used by the job
     std::string FCreateFormat;
 };
