@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: the normal build with the widget tests,
 # the Qt-free tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the thread code
-# under ThreadSanitizer, and a short bounded fuzzing run of the parser.
+# under ThreadSanitizer, and short bounded fuzzing runs of the parser and of the round trip.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -37,11 +37,14 @@ if [ -f tests/json/fuzz/CMakeLists.txt ]; then
     echo "== parser fuzzing (bounded)"
     cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOREN_QT=OFF -DHALVOREN_TESTS=OFF \
         -DHALVOREN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-    cmake --build build-fuzz "$jobs" --target fuzz_parse
-    corpus=$(mktemp -d)
-    cp tests/json/fuzz/corpus/* "$corpus"/
-    build-fuzz/tests/json/fuzz/fuzz_parse -max_total_time="${HALVOREN_FUZZ_SECONDS:-30}" \
-        -max_len=4096 -timeout=10 "$corpus" tests/json/fuzz/corpus
-    rm -rf "$corpus"
+    cmake --build build-fuzz "$jobs" --target fuzz_parse fuzz_roundtrip
+    # The parser, then the round trip through loader and writer in both encodings.
+    for target in fuzz_parse fuzz_roundtrip; do
+        corpus=$(mktemp -d)
+        cp tests/json/fuzz/corpus/* "$corpus"/
+        build-fuzz/tests/json/fuzz/$target -max_total_time="${HALVOREN_FUZZ_SECONDS:-30}" \
+            -max_len=4096 -timeout=10 "$corpus" tests/json/fuzz/corpus
+        rm -rf "$corpus"
+    done
 fi
 echo "== all tests passed"
