@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -139,20 +141,28 @@ TEST(TJSONLoaderTest, EveryKindOfParseFailureGivesNoDocument) {
         std::string file;
         bool paste;
         std::string text;
+        std::string failure; // the line under "Invalid JSON Format"
     };
+    const std::string deep = std::string(20000, '[');
     const TCase cases[] = {
-        {"top-level array from a file", kData + "/array.json", false, ""},
-        {"top-level array pasted", "", true, "[1,2]"},
-        {"top-level string pasted", "", true, "\"x\""},
-        {"no text on the clipboard", "", false, ""},
-        {"empty clipboard text", "", true, ""},
-        {"text that does not parse", "", true, "{\"a\":"},
-        {"file that does not parse", kData + "/broken.json", false, ""},
-        {"missing file", kData + "/no-such-file.json", false, ""},
-        {"a directory", kData, false, ""},
-        {"a file whose reading fails (the reader raises)", "/proc/self/mem", false, ""},
-        {"nesting beyond the parser's limit", "", true,
-         "{\"a\":" + std::string(20000, '[') + std::string(20000, ']') + "}"},
+        {"top-level array from a file", kData + "/array.json", false, "",
+         "expected an object at the top level"},
+        {"top-level array pasted", "", true, "[1,2]", "expected an object at the top level"},
+        {"top-level string pasted", "", true, "\"x\"", "expected an object at the top level"},
+        {"no text on the clipboard", "", false, "", "the text is empty"},
+        {"empty clipboard text", "", true, "", "the text is empty"},
+        {"text that does not parse", "", true, "{\"a\":",
+         "unexpected end of the text at line 1, "
+         "column 6, byte 5"},
+        {"file that does not parse", kData + "/broken.json", false, "", ""},
+        {"missing file", kData + "/no-such-file.json", false, "",
+         "Cannot open file \"" + kData + "/no-such-file.json\". No such file or directory"},
+        {"a directory", kData, false, "", "Cannot open file \"" + kData + "\". Is a directory"},
+        {"a device", "/dev/zero", false, "", "Cannot open file \"/dev/zero\". Not a regular file"},
+        {"a file that tells no size is read as empty", "/proc/self/mem", false, "",
+         "the text is empty"},
+        {"nesting beyond the parser's limit", "", true, "{\"a\":" + deep + "}",
+         "arrays and objects nested too deep at line 1, column 10005, byte 10004"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,11 +175,76 @@ TEST(TJSONLoaderTest, EveryKindOfParseFailureGivesNoDocument) {
         TJSONLoader loader(c.file, &host);
         EXPECT_FALSE(loader.Parsed());
         EXPECT_EQ(loader.Document(), nullptr);
+        if (!c.failure.empty()) {
+            EXPECT_EQ(loader.FailureText(), "Invalid JSON Format\n" + c.failure);
+        } else {
+            EXPECT_EQ(loader.FailureText().rfind("Invalid JSON Format\n", 0), 0u);
+        }
         loader.BuildTree(&store);
         EXPECT_EQ(store.Count(), 1u) << "a failed load leaves the tree alone";
         EXPECT_TRUE(host.Status[0].empty());
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The bytes of address space the process holds (VmSize).
+rlim_t AddressSpaceInUse() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    unsigned long long kib = 0;
+    while (status && std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
+            break;
+        }
+    }
+    if (status) {
+        std::fclose(status);
+    }
+    return static_cast<rlim_t>(kib) * 1024;
+}
+
+// Out of memory, played by an address-space limit in a child process and a sparse file far
+// larger than it: the load says so, and the tree it would replace stays.
+TEST(TJSONLoaderTest, RunningOutOfMemorySaysSoAndKeepsTheTree) {
+    char pattern[] = "/tmp/halvoren-oom-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string path = dir + "/huge.json";
+    {
+        FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("{\"a\":1}", file);
+        std::fclose(file);
+        ASSERT_EQ(truncate(path.c_str(), off_t{64} << 30), 0); // a hole: no disk is used
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = false;
+        try {
+            TFakeHost host;
+            TNodeStore store;
+            store.AppendChild(TNodeStore::kRoot, TNodeData{"kept", "1", 1, 1});
+            // Room for the loader's own needs, not for the file's text.
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + (rlim_t{2} << 30);
+            setrlimit(RLIMIT_AS, &limit);
+            TJSONLoader loader(path, &host);
+            loader.BuildTree(&store);
+            ok = !loader.Parsed() && loader.FailureText() == "Not enough memory to load " + path &&
+                 store.Count() == 1u;
+        } catch (...) {
+            ok = false;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::remove(path.c_str());
+    rmdir(dir.c_str());
+}
+#endif
 
 TEST(TJSONLoaderTest, EmptyObjectEmptiesTheTree) {
     TFakeHost host;
@@ -210,11 +285,15 @@ TEST(TJSONLoaderTest, NumberTextsAndTheOriginalsTheWriterNeeds) {
         const char* value;
         const char* original;
     };
-    const TRow rows[] = {
-        {"1E20", ""}, {"12.5", ""},     {"1.23456789012346E16", "12345678901234567"},
-        {"0", "-0"},  {"1E400", ""}, // the same decimal: the value text reads back as the same
-                                     // number
-        {"0.5", ""},  {"0", "1e-5000"}, {"0.1", "0.1000000000000000055511151231257827"}};
+    const TRow rows[] = {{"1E20", ""},
+                         {"12.5", ""},
+                         {"1.23456789012346E16", "12345678901234567"},
+                         {"0", "-0"},
+                         {"1E400", ""}, // the same decimal: the value text reads back as the same
+                                        // number
+                         {"0.5", ""},
+                         {"0", "1e-5000"},
+                         {"0.1", "0.1000000000000000055511151231257827"}};
     TNodeId n = store.First();
     for (const TRow& row : rows) {
         ASSERT_NE(n, kNoNode);
