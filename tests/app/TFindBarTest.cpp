@@ -366,7 +366,8 @@ private slots:
         QDropEvent dropBad(QPointF(10, 10), Qt::CopyAction, &bad, Qt::LeftButton, Qt::NoModifier);
         Deliver(*window, dropBad);
         QCOMPARE(window->Store().Count(), 2u);
-        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format"});
+        QCOMPARE(FSink.Messages, std::vector<std::string>{"Invalid JSON Format\nexpected a value "
+                                                          "at line 1, column 1, byte 0"});
 
         // A changed document is not dropped without asking (the answer here is Cancel).
         FSink.Messages.clear();
