@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -38,6 +39,15 @@ class TfrmExceptionTest : public QObject {
     // Throws `message` from an event handler and runs `body` on the report once its details are
     // built; the report is closed afterwards.
     void WhileReportShows(const char* message, const std::function<void(TfrmException&)>& body) {
+        WhileReportShows(
+            [this, message] {
+                QTimer::singleShot(0, this, [message] { ThrowFromTheHandler(message); });
+            },
+            body);
+    }
+
+    void WhileReportShows(const std::function<void()>& fail,
+                          const std::function<void(TfrmException&)>& body) {
         bool ran = false;
         QTimer poll;
         poll.setInterval(5);
@@ -51,7 +61,7 @@ class TfrmExceptionTest : public QObject {
             report->OkBtn->click();
         });
         poll.start();
-        QTimer::singleShot(0, this, [message] { ThrowFromTheHandler(message); });
+        fail();
         QTRY_VERIFY(ran);
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
@@ -114,6 +124,34 @@ private slots:
         const QString log = QString::fromUtf8(bytes);
         QVERIFY(log.contains(QStringLiteral("ThrowFromTheHandler")));
         QVERIFY(log.contains(QStringLiteral("\r\nthe node is gone\r\nreally.\r\n")));
+    }
+
+    void anExceptionOfAnotherThreadIsCarriedToTheMainThread() {
+        std::string worker;
+        QString details;
+        WhileReportShows(
+            [&worker] {
+                std::thread([&worker] {
+                    worker = TExceptionDispatcher::CurrentThreadDescription();
+                    try {
+                        ThrowFromTheHandler("the worker failed");
+                    } catch (...) {
+                        TExceptionDispatcher::ExceptionThreadHandler(std::current_exception(),
+                                                                     worker);
+                    }
+                }).join();
+            },
+            [&](TfrmException& report) {
+                QCOMPARE(report.thread(), QCoreApplication::instance()->thread());
+                details = report.DetailsMemo->toPlainText();
+            });
+        QVERIFY(details.contains(QStringLiteral("\nThread: ") + QString::fromStdString(worker) +
+                                 QLatin1Char('\n')));
+        QVERIFY(!details.contains(QStringLiteral("Exception address:")));
+        const QString firstFrame = details.mid(details.indexOf(QStringLiteral("Stack list")))
+                                       .section(QLatin1Char('\n'), 1, 1);
+        QVERIFY2(firstFrame.contains(QStringLiteral("ThrowFromTheHandler")),
+                 qPrintable(firstFrame));
     }
 
     void detailsOpenAndCloseToTheSameHeightsAndCtrlCCopies() {
