@@ -434,6 +434,37 @@
         </message>
     </context>
     <context>
+        <name>TfrmException</name>
+        <message>
+            <source>Spauskite Ctrl+C kad nukopijuoti ataskaitą į laikinąją atmintį</source>
+            <translation>Spauskite Ctrl+C kad nukopijuoti ataskaitą į laikinąją atmintį</translation>
+        </message>
+        <message>
+            <source>&amp;OK</source>
+            <translation>&amp;OK</translation>
+        </message>
+        <message>
+            <source>&amp;Siųsti</source>
+            <translation>&amp;Siųsti</translation>
+        </message>
+        <message>
+            <source>Išsiųsti klaidos aprašymą numatyta pašto programa</source>
+            <translation>Išsiųsti klaidos aprašymą numatyta pašto programa</translation>
+        </message>
+        <message>
+            <source>&amp;Išsamiau</source>
+            <translation>&amp;Išsamiau</translation>
+        </message>
+        <message>
+            <source>Rodyti arba paslėpti papildomą informaciją</source>
+            <translation>Rodyti arba paslėpti papildomą informaciją</translation>
+        </message>
+        <message>
+            <source>%1 - Programos klaida</source>
+            <translation>%1 - Programos klaida</translation>
+        </message>
+    </context>
+    <context>
         <name>TfrmJSON</name>
         <message>
             <source>"Halvoren" JSON. %S</source>
