@@ -62,6 +62,13 @@ for kind in records numbers wide deep; do
         FILES+=("$file")
     done
 done
+# A small document, where fixed costs (threads, the please-wait window) are all there is.
+file="$DATA/records-1KB.json"
+if [ ! -s "$file" ] || [ "$BIN/gen_data" -nt "$file" ]; then
+    "$BIN/gen_data" records 0.001 "$file.part"
+    mv "$file.part" "$file"
+fi
+FILES=("$file" "${FILES[@]}")
 
 # --- The standard corpus: the JSON examples that simdjson's npm package ships ---
 CORPUS_PACKAGE="simdjson@0.9.2"
