@@ -228,7 +228,7 @@ void TBaseThreadPool::ExecuteJobsInternal(bool wait) {
         FCompletedCount = 0;
         FBatchError = nullptr;
     }
-    SignalWorkAvailable();
+    SignalWorkAvailable(fresh);
     lock.unlock();
     // From here on a FreeWhenDone pool may already be gone.
     if (!gate)
@@ -356,6 +356,18 @@ void TBaseThreadPool::WaitLocked(std::unique_lock<std::mutex>& lock,
 void TBaseThreadPool::SignalWorkAvailable() {
     FWorkAvailable = true;
     FWorkChanged.notify_all();
+}
+
+void TBaseThreadPool::SignalWorkAvailable(int32_t jobs) {
+    // One worker per new job: waking every idle worker for a single job costs more than the job
+    // when the document is small. A worker that is busy now takes what is left when it is done.
+    if (jobs <= 0 || static_cast<std::size_t>(jobs) >= FThreads.size()) {
+        SignalWorkAvailable();
+        return;
+    }
+    FWorkAvailable = true;
+    for (int32_t i = 0; i < jobs; ++i)
+        FWorkChanged.notify_one();
 }
 
 void TBaseThreadPool::NoteError(std::exception_ptr error) {

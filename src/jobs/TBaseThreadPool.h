@@ -118,6 +118,8 @@ private:
     void StopAllWorkersLocked(std::unique_lock<std::mutex>& lock);
     void WaitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
     void SignalWorkAvailable();
+    // Lock held: wakes as many idle workers as there are `jobs` (all of them for 0 or less).
+    void SignalWorkAvailable(int32_t jobs);
     void NoteError(std::exception_ptr error);
     void FreeJob(TThreadJob* job);
 

@@ -1,6 +1,7 @@
 #include "jobs/TJobRunner.h"
 
 #include "jobs/TJobProgress.h"
+#include "jobs/TKeptPools.h"
 #include "jobs/TStaticThreadPool.h"
 
 #include <stdexcept>
@@ -55,7 +56,9 @@ bool TJobRunner::DoJobs(std::span<void* const> params, bool wait, const TJobCall
     if (callback)
         JobCallback = callback;
 
-    auto pool = std::make_unique<TStaticThreadPool>();
+    // A waited batch runs on a kept pool; one nobody waits for frees its own pool when done, so
+    // it gets a fresh one.
+    auto pool = wait ? TKeptPools::Take() : std::make_unique<TStaticThreadPool>();
     for (std::size_t i = 0; i < params.size(); ++i) {
         auto* job = new TCustomThreadJob(*pool); // owned by the pool from here on
         job->Id = static_cast<int32_t>(i);
@@ -71,12 +74,17 @@ bool TJobRunner::DoJobs(std::span<void* const> params, bool wait, const TJobCall
         pool.release()->ExecuteJobs(false);
         return true;
     }
+    // The pool is given back before the runner lets a body's exception go.
     struct TPoolReset {
         TStaticThreadPool*& Pool;
-        ~TPoolReset() { Pool = nullptr; }
-    } reset{FPool};
+        std::unique_ptr<TStaticThreadPool>& Owned;
+        ~TPoolReset() {
+            Pool = nullptr;
+            TKeptPools::Give(std::move(Owned));
+        }
+    } reset{FPool, pool};
     FPool = pool.get();
-    pool->ExecuteJobs(true); // the pool is freed before the runner lets a body's exception go
+    pool->ExecuteJobs(true);
     return true;
 }
 

@@ -12,8 +12,9 @@
 class TJobProgress;
 class TStaticThreadPool;
 
-// Runs a piece of work as a batch of jobs on a fresh thread pool: one job per parameter, every
-// job calling the same body with its own parameter.
+// Runs a piece of work as a batch of jobs on a thread pool: one job per parameter, every job
+// calling the same body with its own parameter. A waited batch runs on a pool kept for the
+// program's life (TKeptPools), which behaves as a fresh one would.
 //
 // The body runs on a worker, never on the thread that called DoJobs. It gets its input through
 // job.Param (the runner never dereferences it; it must stay valid until the batch is complete)
@@ -45,10 +46,10 @@ public:
     // Runs one batch: one job per parameter, Id = its index, Param = the parameter, the body =
     // `callback` when given (it is then kept in JobCallback), else JobCallback. Returns false for
     // no parameters (nothing else happens), true otherwise.
-    // With `wait`, returns when every body has returned and the pool is freed; if a body threw,
-    // the first exception is raised again then (the others' bodies still ran).
-    // Without `wait`, returns at once; the pool frees itself after its last job, and a body's
-    // exception goes with it.
+    // With `wait`, returns when every body has returned and the pool is given back; if a body
+    // threw, the first exception is raised again then (the others' bodies still ran). Without
+    // `wait`, returns at once; the pool frees itself after its last job, and a body's exception
+    // goes with it.
     bool DoJobs(std::span<void* const> params, bool wait, const TJobCallback& callback = {});
     bool DoJobs(std::initializer_list<void*> params, bool wait, const TJobCallback& callback = {});
 

@@ -97,6 +97,36 @@ TEST(TJobRunner, BodyExceptionReachesTheCallerAfterTheBatch) {
     EXPECT_TRUE(runner.DoJobs({&first}, true, [](TCustomThreadJob&) {}));
 }
 
+// Waited batches share kept pools: what one batch does to its pool must not reach the next.
+TEST(TJobRunner, EachBatchStartsFromAFreshPoolsState) {
+    int x = 0;
+    {
+        TWorkerCount workers(2);
+        TJobRunner runner;
+        runner.DoJobs({&x}, true, [&](TCustomThreadJob&) {
+            runner.Pool()->Suspend(); // left suspended when the batch ends
+        });
+        runner.DoJobs({&x}, true, [&](TCustomThreadJob&) { runner.Pool()->SetJobOrder(1); });
+        std::atomic<int> ran{0};
+        TStaticThreadPool* seen = nullptr;
+        EXPECT_NO_THROW(runner.DoJobs({&x}, true, [&](TCustomThreadJob&) {
+            seen = runner.Pool();
+            ++ran;
+        }));
+        EXPECT_EQ(ran, 1);
+        ASSERT_NE(seen, nullptr);
+        EXPECT_FALSE(seen->IsSuspended());
+        EXPECT_EQ(seen->JobOrder(), 0);
+        EXPECT_EQ(seen->GetThreads(), 2);
+    }
+    // The number of workers follows the setting of the moment, not that of a kept pool.
+    TWorkerCount workers(3);
+    TJobRunner runner;
+    int32_t threads = 0;
+    runner.DoJobs({&x}, true, [&](TCustomThreadJob&) { threads = runner.Pool()->GetThreads(); });
+    EXPECT_EQ(threads, 3);
+}
+
 TEST(TJobRunner, BatchNotWaitedForRunsAndLetsGoOfItsPool) {
     TJobRunner runner;
     int x = 5;
