@@ -171,7 +171,33 @@ int TJSONTreeModel::columnCount(const QModelIndex& parent) const {
 }
 
 bool TJSONTreeModel::hasChildren(const QModelIndex& parent) const {
-    return rowCount(parent) > 0;
+    if (FFrozen) {
+        FAskedWhileFrozen = true;
+        return false;
+    }
+    if (parent.isValid() && (parent.column() != 0 || !Usable(parent))) {
+        return false;
+    }
+    const TNodeId node = NodeOf(parent);
+    if (node != TNodeStore::kRoot && !FStore.HasChildren(node)) {
+        return false;
+    }
+    // The view asks this of every row it shows, expanded or not: a collapsed container's row
+    // list is not built just for the answer (on a top-level array of a million records that
+    // alone took longer than the rest of the first paint). The top level and expanded nodes
+    // get theirs, since the view lays out their rows and must hear of every change to them.
+    if (const auto it = FRows.find(node); it != FRows.end()) {
+        return !it->second.empty();
+    }
+    if (node == TNodeStore::kRoot || FStore.Expanded(node)) {
+        return !Rows(node).empty();
+    }
+    for (TNodeId c = FStore.FirstChild(node); c != kNoNode; c = FStore.NextSibling(c)) {
+        if (FStore.IsVisible(c)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QVariant TJSONTreeModel::data(const QModelIndex& index, int role) const {
@@ -408,6 +434,8 @@ void TJSONTreeModel::VisibilityChanged(TNodeId node) {
     const TNodeId parent = FStore.Parent(node);
     const auto it = FRows.find(parent);
     if (it == FRows.end()) {
+        // No rows listed, but the view may show the parent's expand mark (hasChildren).
+        NodeChanged(parent);
         return;
     }
     if (!InModel(parent)) {

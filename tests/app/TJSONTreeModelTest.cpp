@@ -56,6 +56,41 @@ private slots:
         QVERIFY(!model.InModel(kid));
     }
 
+    // The expand mark is answered from the store, without listing the rows, and follows the
+    // children's visibility.
+    void hasChildrenFollowsVisibleChildren() {
+        TNodeStore s;
+        const TNodeId items = Add(s, TNodeStore::kRoot, "items", "null", D::jsObject);
+        const TNodeId empty = Add(s, TNodeStore::kRoot, "empty", "null", D::jsObject);
+        const TNodeId a = Add(s, items, "a");
+        const TNodeId b = Add(s, items, "b");
+        TJSONTreeModel model(s);
+        const QModelIndex parent = model.IndexOf(items);
+        QVERIFY(model.hasChildren(parent));
+        QVERIFY(!model.hasChildren(model.IndexOf(empty)));
+        QVERIFY(!model.hasChildren(model.index(0, 1))); // only the first column has children
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        s.SetVisible(a, false);
+        QVERIFY(model.hasChildren(parent));
+        s.SetVisible(b, false);
+        QVERIFY(!model.hasChildren(parent));
+        QCOMPARE(model.rowCount(parent), 0);
+        QVERIFY(!changed.isEmpty()); // the view hears that the parent's mark may have changed
+        QCOMPARE(changed.last().at(0).value<QModelIndex>(), parent);
+        s.SetVisible(b, true);
+        QVERIFY(model.hasChildren(parent));
+        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{b}));
+
+        // The top level is always laid out: nodes added to an empty one arrive as rows.
+        TNodeStore fresh;
+        TJSONTreeModel top(fresh);
+        QVERIFY(!top.hasChildren());
+        QSignalSpy inserted(&top, &QAbstractItemModel::rowsInserted);
+        Add(fresh, TNodeStore::kRoot, "first");
+        QCOMPARE(inserted.count(), 1);
+        QVERIFY(top.hasChildren());
+    }
+
     // Outside an update bracket each change of the store arrives as the matching row change,
     // and the rows stay in step with the store.
     void fineChangesKeepRowsInStep() {
