@@ -2,6 +2,7 @@
 
 #include "filter/TFieldList.h"
 #include "filter/TFieldPairs.h"
+#include "tree/TNodeStore.h"
 
 TBuildListThread::TBuildListThread() = default;
 
@@ -34,20 +35,30 @@ bool TBuildListThread::Start(const TNodeStore& store) {
         FMap.reset();
     }
     JoinFinished();
-    // Copied here, on the store's thread, so that the worker never reads the tree.
-    auto pairs = std::make_shared<TFieldPairs>(TFieldPairs::Collect(store));
+    // The pairs are copied on the worker, so that opening a document does not wait for them;
+    // until the copy is done every change of the tree waits (the store's reader gate), and the
+    // map is then built from the copy while the tree may change.
+    TReaderGate& readers = store.Readers();
+    readers.Begin();
     try {
-        FThread = std::thread([this, pairs] {
+        FThread = std::thread([this, &store, &readers] {
+            std::shared_ptr<TFieldPairs> pairs;
+            try {
+                pairs = std::make_shared<TFieldPairs>(TFieldPairs::Collect(store));
+            } catch (...) {
+                pairs.reset(); // out of memory: no map, as before a first load
+            }
+            readers.End();
             if (FBeforeBuild) {
                 FBeforeBuild();
             }
             std::unique_ptr<TFieldMap> map;
             const bool skip = FTerminated.load();
-            if (!skip) {
+            if (!skip && pairs) {
                 try {
                     map = TFieldList::BuildFieldList(*pairs);
                 } catch (...) {
-                    map.reset(); // out of memory: no map, as before a first load
+                    map.reset();
                 }
             }
             {
@@ -61,6 +72,7 @@ bool TBuildListThread::Start(const TNodeStore& store) {
             }
         });
     } catch (...) {
+        readers.End();
         std::lock_guard lock(FLock);
         FRunning = false;
         throw;

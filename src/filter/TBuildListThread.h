@@ -13,11 +13,12 @@ class TNodeStore;
 
 // The field-map build thread (thBuildList) and the program's one field map.
 //
-// Start() discards the current map and collects the tree's level and name pairs on the calling
-// thread (one quick walk; only the distinct pairs are copied), then a worker builds the map from
-// that copy and publishes it. The worker never reads the store, so changes of the tree never
-// overlap its work. Exclusive: a Start() while a build runs is dropped. While a build runs,
-// FieldMap() gives nullptr.
+// Start() discards the current map and starts a worker that collects the tree's level and name
+// pairs (one quick walk; only the distinct pairs are copied), then builds the map from that copy
+// and publishes it. While it collects, every change of the tree waits for it (the store's
+// reader gate); the build itself reads only the copy. Exclusive: a Start() while a build runs is
+// dropped. While a build runs, FieldMap() gives nullptr. The store must outlive the collection
+// (its destructor waits for it).
 //
 // Threads: every member except the completion handler is for one thread, the one that owns the
 // store (the user-interface thread). The map handed out by FieldMap() stays valid, and only

@@ -48,6 +48,7 @@ TNodeStore::TNodeStore() {
 }
 
 TNodeStore::~TNodeStore() {
+    FReaders->WaitIdle();
     FreePages();
 }
 
@@ -168,6 +169,7 @@ void TNodeStore::Require(TNodeId node, bool rootAllowed) const {
 // --- Building and removing ---
 
 TNodeId TNodeStore::TakeSlot() {
+    FReaders->WaitIdle();
     TNodeId id = FFreeHead;
     if (id != kNoNode) {
         FFreeHead = R(id).Index;
@@ -205,6 +207,7 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
 }
 
 void TNodeStore::LinkLast(TNodeId parent, TNodeId node) {
+    FReaders->WaitIdle();
     TNodeRecord& p = R(parent);
     TNodeRecord& n = R(node);
     if (p.FirstChild == kNoNode) {
@@ -244,6 +247,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
     // The loader's path for every node of a document: one record written in one go, the parent
     // looked up once (pages never move, so the reference stays good when a page is added).
     Require(parent, true);
+    FReaders->WaitIdle(); // before the name goes into the pool
     TNodeRecord& p = R(parent);
     if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
@@ -311,6 +315,7 @@ TNodeId TNodeStore::InsertAfter(TNodeId after) {
 }
 
 void TNodeStore::Unlink(TNodeId node) {
+    FReaders->WaitIdle();
     TNodeRecord& n = R(node);
     TNodeRecord& p = R(n.Parent);
     if (p.FirstChild == node) {
@@ -343,6 +348,7 @@ void TNodeStore::DetachNode(TNodeId node) {
 }
 
 void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
+    FReaders->WaitIdle();
     const TNodeId parent = R(node).Parent;
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
     const std::uint32_t index = quiet ? 0 : SiblingIndex(node);
@@ -405,6 +411,7 @@ void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
 }
 
 void TNodeStore::AttachNode(TNodeId node, TPlace place) {
+    FReaders->WaitIdle();
     if (node == kRoot || node >= FEnd || !(R(node).Flags & kDetached) ||
         R(node).Parent != place.Parent) {
         throw std::invalid_argument("not a node taken out of this place");
@@ -468,6 +475,7 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
 }
 
 void TNodeStore::ReleaseNode(TNodeId node) {
+    FReaders->WaitIdle();
     if (node == kRoot || node >= FEnd || !(R(node).Flags & kDetached)) {
         throw std::invalid_argument("not a node taken out of this store");
     }
@@ -483,6 +491,7 @@ void TNodeStore::ReleaseNode(TNodeId node) {
 }
 
 void TNodeStore::Clear() {
+    FReaders->WaitIdle();
     TUpdateGuard guard(*this);
     Quiet(kAllChanges);
     ++FStructureChangeCount;
@@ -537,6 +546,7 @@ void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
 
 void TNodeStore::SetData(TNodeId node, const TNodeData& data) {
     Require(node, false);
+    FReaders->WaitIdle();
     DataAboutToChange(node);
     const TNameId name = FNames.Intern(data.Name);
     SetValueRef(node, data.Value);
@@ -551,6 +561,7 @@ void TNodeStore::SetData(TNodeId node, const TNodeData& data) {
 
 void TNodeStore::SetName(TNodeId node, std::string_view name) {
     Require(node, false);
+    FReaders->WaitIdle();
     DataAboutToChange(node);
     R(node).Name = FNames.Intern(name);
     if (!Quiet(TNodeStoreObserver::kData)) {
@@ -586,6 +597,7 @@ void TNodeStore::SetShown(TNodeId node, std::uint8_t shown) {
 }
 
 void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
+    FReaders->WaitIdle();
     Require(node, false);
     TNodeRecord& r = R(node);
     r.Name = state.Name;
@@ -1021,6 +1033,7 @@ void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, T
 }
 
 void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
+    FReaders->WaitIdle();
     TUpdateGuard guard(*this);
     Quiet(TNodeStoreObserver::kStructure);
     ++FStructureChangeCount;
@@ -1057,6 +1070,7 @@ std::vector<TNodeId> TNodeStore::ChildOrder() const {
 }
 
 void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
+    FReaders->WaitIdle();
     // Checked first in full, so that a stale order changes nothing.
     for (std::size_t i = 0; i < order.size();) {
         const TNodeId parent = order[i];

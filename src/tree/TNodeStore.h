@@ -2,6 +2,7 @@
 
 #include "tree/TNamePool.h"
 #include "tree/TNodeData.h"
+#include "tree/TReaderGate.h"
 #include "tree/TTextArena.h"
 
 #include <array>
@@ -289,6 +290,12 @@ public:
     // Bytes the store holds for nodes, texts, names and side tables.
     std::size_t MemoryUsage() const;
 
+    // Readers of the links and names on other threads (the field-map build): every change of
+    // the links or names, Clear and the destructor wait until none is left. Changes of
+    // values, types, visibility, expansion, selection and focus do not wait: such a reader
+    // must read nothing but Parent, FirstChild, NextSibling, Next, HasChildren, Level and Name.
+    TReaderGate& Readers() const { return *FReaders; }
+
 private:
     enum : std::uint8_t {
         kInUse = 1u << 0,
@@ -407,4 +414,5 @@ private:
     std::size_t FNextChildList = 0;
 
     std::vector<TNodeStoreObserver*> FObservers;
+    std::unique_ptr<TReaderGate> FReaders = std::make_unique<TReaderGate>();
 };

@@ -160,6 +160,20 @@ TEST(BuildListThread, PublishesTheMapOnlyWhenComplete) {
     EXPECT_EQ(built.load(), 2);
 }
 
+// The pairs are read on the worker: a change made right after Start waits until they are.
+TEST(BuildListThread, ChangesRightAfterStartWaitForThePairs) {
+    TTree tree;
+    Build(tree, kDocument);
+    TBuildListThread thread;
+    ASSERT_TRUE(thread.Start(tree.Store));
+    tree.Store.SetName(tree.Store.First(), "renamed");
+    tree.Store.Clear();
+    thread.WaitFor();
+    ASSERT_NE(thread.FieldMap(), nullptr);
+    EXPECT_EQ(thread.FieldMap()->size(), 9u);
+    EXPECT_EQ(thread.FieldMap()->count("0.renamed"), 0u);
+}
+
 TEST(BuildListThread, ABuildToldToStopBeforeItBeganIsSkipped) {
     TTree tree;
     Build(tree, kDocument);
