@@ -3,6 +3,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -18,6 +20,39 @@ std::size_t Pages(std::size_t size) noexcept {
 
 bool HugeAligned(const void* p) noexcept {
     return (reinterpret_cast<std::uintptr_t>(p) & (kHuge - 1)) == 0;
+}
+
+// Whether advising huge pages is free of stalls. With the kernel's usual setting (defrag
+// "madvise") every fault in an advised block that finds no free huge page compacts memory
+// first, and on a machine whose memory is fragmented that costs far more than the faults it
+// saves (a 1 GB load spent 14.6 s in the kernel; a 100 MB one varied from 0.4 to 1.8 s against
+// 0.8 s without the advice). With "defer" or "never" an advised fault takes a huge page only
+// when one is free, so the advice can only help. Read once.
+bool HugeAdviceIsSafe() noexcept {
+    static const bool safe = [] {
+        std::FILE* file = std::fopen("/sys/kernel/mm/transparent_hugepage/defrag", "r");
+        if (!file) {
+            return false;
+        }
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        if (!read) {
+            return false;
+        }
+        // The setting in force is the bracketed word: "always defer [madvise] never".
+        const char* open = std::strchr(line, '[');
+        const char* close = open ? std::strchr(open, ']') : nullptr;
+        if (!close) {
+            return false;
+        }
+        const std::size_t length = static_cast<std::size_t>(close - open - 1);
+        const auto is = [&](const char* word) {
+            return length == std::strlen(word) && std::strncmp(open + 1, word, length) == 0;
+        };
+        return is("defer") || is("never");
+    }();
+    return safe;
 }
 
 struct TKept {
@@ -58,7 +93,7 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
             munmap(reinterpret_cast<void*>(start + size), begin + size + slack - (start + size));
         }
     }
-    if (huge) {
+    if (huge && HugeAdviceIsSafe()) {
         madvise(reinterpret_cast<void*>(start), size, MADV_HUGEPAGE); // only a hint
     }
     return reinterpret_cast<void*>(start);
@@ -139,7 +174,7 @@ bool TPageMemory::Commit(void* at, std::size_t size, bool huge) noexcept {
         if (mprotect(p + done, size - done, PROT_READ | PROT_WRITE) != 0) {
             return false;
         }
-        if (huge) {
+        if (huge && HugeAdviceIsSafe()) {
             madvise(p + done, size - done, MADV_HUGEPAGE); // only a hint
         }
 #ifdef MADV_POPULATE_WRITE

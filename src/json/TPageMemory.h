@@ -7,10 +7,12 @@
 //
 // Fresh memory costs a page fault per page the first time it is touched, and the kernel clears
 // every such page; on many machines that costs more than the work done on the page. So:
-// - A block asked for with `huge` is advised to use huge pages (2 MiB), which a large document
-//   faults in with a 512th of the faults. Only the pages touched become resident, so a block
-//   may be larger than what fills it, but a huge page is resident as a whole: ask for huge
-//   pages only where at least 2 MiB will be used.
+// - A block asked for with `huge` starts at a huge-page boundary and is advised to use huge
+//   pages (2 MiB), which a large document faults in with a 512th of the faults, but only where
+//   the kernel's setting lets such a fault take a huge page without first compacting memory
+//   (a stall that costs far more than it saves). Only the pages touched become resident, so a
+//   block may be larger than what fills it, but a huge page is resident as a whole: ask for
+//   huge pages only where at least 2 MiB will be used.
 // - While a TReuse is alive, memory that is unmapped in whole huge pages is kept instead of
 //   being given back, and MapUninitialised hands it out again, already faulted in. The tree
 //   loader opens one while it turns a parsed document (freed as it goes) into the tree.
