@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -256,22 +258,43 @@ std::string Ratio(TOpt ratio, double goal) {
 }
 
 // Over the files: how many reach the goal, the geometric mean and the worst case.
+// The limit may depend on the file (Limits: a generated document of 10 MB or more, the numbers
+// document); Limit is the general one.
 struct TGoal {
-    TGoal(std::string title, double limit) : Title(std::move(title)), Limit(limit) {}
+    TGoal(std::string title, double limit, double big = 0, double numbers = 0)
+        : Title(std::move(title)), Limit(limit), Big(big ? big : limit),
+          Numbers(numbers ? numbers : limit) {}
 
     std::string Title;
     double Limit;
+    double Big;     // generated documents of 10 MB and more
+    double Numbers; // the numbers documents
     int Met = 0, Count = 0;
     double LogSum = 0;
     double Worst = 0;
     std::string WorstFile;
+
+    double For(const std::string& file) const {
+        if (file.rfind("numbers-", 0) == 0) {
+            return Numbers;
+        }
+        for (const char* kind : {"records-", "numbers-", "wide-", "deep-"}) {
+            const std::size_t length = std::strlen(kind);
+            if (file.compare(0, length, kind) == 0 && file.size() > length + 2 &&
+                file.compare(file.size() - 2, 2, "MB") == 0 &&
+                std::atof(file.c_str() + length) >= 10) {
+                return Big;
+            }
+        }
+        return Limit;
+    }
 
     void Add(TOpt ratio, const std::string& file) {
         if (!ratio) {
             return;
         }
         ++Count;
-        Met += *ratio <= Limit;
+        Met += *ratio <= For(file);
         LogSum += std::log(*ratio);
         if (*ratio > Worst) {
             Worst = *ratio;
@@ -303,9 +326,13 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
                                                      : Time(procOf(key, &TProc::MedianMs));
     };
     std::vector<TGoal> goals = {
-        {"load ≤ RapidJSON parse", 1.0},         {"load ≤ 0.5 × nlohmann::json parse", 0.5},
-        {"load peak ≤ 2 × RapidJSON peak", 2.0}, {"held ≤ 1.25 × RapidJSON peak", 1.25},
-        {"save ≤ 2 × RapidJSON Writer", 2.0},    {"cli save ≤ 0.5 × jq -c .", 0.5},
+        {"load ≤ RapidJSON parse (generated, 10 MB and more; others ≤ 2 ×)", 2.0, 1.0},
+        {"load ≤ 0.5 × nlohmann::json parse", 0.5},
+        {"load peak ≤ RapidJSON peak (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
+        {"held ≤ RapidJSON peak (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
+        {"save ≤ 2 × RapidJSON Writer", 2.0},
+        {"cli save ≤ 0.5 × jq -c .", 0.5},
+        {"window ≤ 1.1 × cli stats", 1.1},
     };
 
     std::cout << "## Parse, load, memory and save, side by side\n\n"
@@ -313,9 +340,10 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
                  "Ratios: ours ÷ peer.\n\n"
               << "| file | MB | nodes | parse | load | RapidJSON | nlohmann | simdjson "
                  "| load÷RJ | load÷nl | peak | held | RJ peak | peak÷RJ | held÷RJ "
-                 "| save | RJ Writer | save÷RJ | cli save | jq -c . | cli÷jq |\n"
+                 "| save | RJ Writer | save÷RJ | cli save | jq -c . | cli÷jq | window "
+                 "| window÷cli stats |\n"
               << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:"
-                 "|--:|--:|--:|\n";
+                 "|--:|--:|--:|--:|--:|\n";
     for (const std::string& f : labels) {
         const TOpt bytes = core.Counter("load/ours/" + f, "file_bytes");
         const TOpt nodes = core.Counter("load/ours/" + f, "nodes");
@@ -331,21 +359,26 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         const TOpt rjSave = core.Ms("save/rapidjson/" + f);
         const TOpt cliSave = procOf("cli-save/" + f, &TProc::MedianMs);
         const TOpt jq = procOf("jq/" + f, &TProc::MedianMs);
-        const TOpt ratios[] = {Div(load, rj),     Div(load, nl),     Div(peak, rjPeak),
-                               Div(held, rjPeak), Div(save, rjSave), Div(cliSave, jq)};
+        const TOpt window = procOf("window/" + f, &TProc::MedianMs);
+        const TOpt ratios[] = {Div(load, rj),
+                               Div(load, nl),
+                               Div(peak, rjPeak),
+                               Div(held, rjPeak),
+                               Div(save, rjSave),
+                               Div(cliSave, jq),
+                               Div(window, procOf("cli-stats/" + f, &TProc::MedianMs))};
         for (std::size_t g = 0; g < goals.size(); ++g) {
             goals[g].Add(ratios[g], f);
         }
+        const auto mark = [&](std::size_t g) { return Ratio(ratios[g], goals[g].For(f)); };
         std::cout << "| " << f << " | " << Fixed(bytes ? TOpt{*bytes / 1e6} : TOpt{}, 2) << " | "
                   << Fixed(nodes, 0) << " | " << Time(parse) << " | " << Time(load) << " | "
-                  << Time(rj) << " | " << Time(nl) << " | " << Time(sj) << " | "
-                  << Ratio(ratios[0], goals[0].Limit) << " | " << Ratio(ratios[1], goals[1].Limit)
-                  << " | " << Fixed(peak, 1) << " | " << Fixed(held, 1) << " | " << Fixed(rjPeak, 1)
-                  << " | " << Ratio(ratios[2], goals[2].Limit) << " | "
-                  << Ratio(ratios[3], goals[3].Limit) << " | " << Time(save) << " | "
-                  << Time(rjSave) << " | " << Ratio(ratios[4], goals[4].Limit) << " | "
-                  << procTime("cli-save/" + f) << " | " << procTime("jq/" + f) << " | "
-                  << Ratio(ratios[5], goals[5].Limit) << " |\n";
+                  << Time(rj) << " | " << Time(nl) << " | " << Time(sj) << " | " << mark(0) << " | "
+                  << mark(1) << " | " << Fixed(peak, 1) << " | " << Fixed(held, 1) << " | "
+                  << Fixed(rjPeak, 1) << " | " << mark(2) << " | " << mark(3) << " | " << Time(save)
+                  << " | " << Time(rjSave) << " | " << mark(4) << " | " << procTime("cli-save/" + f)
+                  << " | " << procTime("jq/" + f) << " | " << mark(5) << " | "
+                  << procTime("window/" + f) << " | " << mark(6) << " |\n";
     }
 
     std::cout << "\n### Goals over all files\n\n"

@@ -41,9 +41,16 @@ halvoren_install cmake g++ make pkg-config libbenchmark-dev rapidjson-dev nlohma
 
 log() { echo "bench: $*" >&2; }
 
-log "building (Release, -O2)"
+# With the program's own build packages present the Qt layer is built too, for the window's
+# figure (bench_window); without them that figure is left out.
+QT=OFF
+if [ "$(dpkg-query -W -f='${Status}\n' qt6-base-dev qt6-svg-dev 2>/dev/null |
+    grep -c 'ok installed')" = 2 ]; then
+    QT=ON
+fi
+log "building (Release, -O2, Qt layer $QT)"
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-    -DHALVOREN_BENCH=ON -DHALVOREN_QT=OFF -DHALVOREN_TESTS=OFF -DHALVOREN_SANITIZE= >/dev/null
+    -DHALVOREN_BENCH=ON -DHALVOREN_QT="$QT" -DHALVOREN_TESTS=OFF -DHALVOREN_SANITIZE= >/dev/null
 cmake --build "$BUILD" -j"$(nproc)" >/dev/null
 BIN="$BUILD/bench"
 CLI="$BUILD/src/cli/halvoren-json-cli"
@@ -140,6 +147,9 @@ for file in "${FILES[@]}"; do
     proc jq "$file" jq -c . "$file"
     proc cli-save "$file" "$CLI" save "$file" /dev/null
     proc cli-stats "$file" "$CLI" stats "$file"
+    if [ -x "$BIN/bench_window" ]; then
+        proc window "$file" env QT_QPA_PLATFORM=offscreen "$BIN/bench_window" "$file"
+    fi
 done
 
 # --- Tree operations on about 1,000,000 nodes (the filter's and the grid's own programs) ---

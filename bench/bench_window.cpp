@@ -1,0 +1,56 @@
+// The window's open path as a whole program: starts exactly as the program does, with FILE
+// named on the command line, and ends once the tree has painted its first rows.
+//
+//   bench_window FILE
+//
+// bench/run.sh times it with bench_proc beside `halvoren-json-cli stats FILE`, on the platform
+// QT_QPA_PLATFORM names (offscreen there). The process ends right after that first paint,
+// without tearing the window down: what is measured is how long the user waits for the tree.
+// Settings and recent files go to the test locations, so a run leaves the user's own alone.
+#include "app/THalvorenApplication.h"
+#include "app/TJSONTreeView.h"
+#include "app/TProcessController.h"
+#include "app/TQtMainThreadPump.h"
+#include "app/TQtMessageSink.h"
+#include "app/TfrmJSON.h"
+
+#include <QEvent>
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Ends the process when the watched widget has painted for the first time.
+class TFirstPaint : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            // After this paint has run: the event is handed on first.
+            QMetaObject::invokeMethod(
+                this, [] { _exit(0); }, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        std::fputs("usage: bench_window FILE\n", stderr);
+        return 2;
+    }
+    QStandardPaths::setTestModeEnabled(true);
+    THalvorenApplication app(argc, argv);
+    TQtMessageSink::Install();
+    TProcessController::InstallAsProgressSink();
+    TQtMainThreadPump pump;
+    TMainThreadPump::Install(&pump);
+    TfrmJSON window(QCoreApplication::arguments().mid(1), QCoreApplication::applicationFilePath());
+    TFirstPaint watch;
+    window.vtJSON->viewport()->installEventFilter(&watch);
+    window.show();
+    return app.exec();
+}
