@@ -90,3 +90,14 @@ void TKeptPools::Give(std::unique_ptr<TStaticThreadPool> pool) {
     std::lock_guard guard(kept.Lock);
     kept.Idle.push_back(pool.release());
 }
+
+void TKeptPools::FreeIdle() {
+    TKept& kept = Kept();
+    std::vector<TStaticThreadPool*> idle;
+    {
+        std::lock_guard guard(kept.Lock);
+        idle.swap(kept.Idle);
+    }
+    for (TStaticThreadPool* pool : idle)
+        delete pool;
+}

@@ -16,4 +16,8 @@ class TKeptPools {
 public:
     static std::unique_ptr<TStaticThreadPool> Take();
     static void Give(std::unique_ptr<TStaticThreadPool> pool);
+    // Stops and frees every idle kept pool, for a caller that needs the process to have no
+    // threads but its own (before a fork under ThreadSanitizer, which refuses threads started
+    // after forking a multi-threaded process).
+    static void FreeIdle();
 };

@@ -1,5 +1,6 @@
 #include "tree/TJSONSaver.h"
 
+#include "jobs/TKeptPools.h"
 #include "messages/TProgressSink.h"
 #include "tree/ESaveError.h"
 #include "tree/TJSONLoader.h"
@@ -491,6 +492,9 @@ TEST_F(TJSONSaverFileTest, AFileInALockedFolderIsWrittenInPlace) {
         }
     };
     if (getuid() == 0) {
+        // The child must start its own workers, which a sanitizer allows only when the parent
+        // had no threads of its own at the fork.
+        TKeptPools::FreeIdle();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
