@@ -9,7 +9,9 @@
 //
 //   bench_prefs [repetitions]
 #include "app/TFieldListModel.h"
+#include "app/TFormStorage.h"
 #include "app/THalvorenApplication.h"
+#include "app/TXMLAppStorage.h"
 #include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
 #include "app/TfrmNustat.h"
@@ -17,6 +19,7 @@
 #include "filter/TBuildListThread.h"
 #include "tree/TNodeStore.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -135,25 +138,39 @@ int main(int argc, char** argv) {
                     window.Store().Count());
         bool flip = false;
         std::unique_ptr<TfrmNustat> prefs;
-        Report("Apply, one field toggled (1.1M nodes)",
+        const auto prepare = [&] {
+            prefs = std::make_unique<TfrmNustat>(window);
+            prefs->show();
+            Settle();
+            flip = !flip;
+            // 2.title: 100,000 leaves change their visibility every turn.
+            auto& model = *prefs->FieldsModel();
+            for (int i = 0; i < model.EntryCount(); ++i) {
+                if (model.Entries()[std::size_t(i)].Key == "2.title") {
+                    model.setData(model.IndexOf(i), flip ? Qt::Unchecked : Qt::Checked,
+                                  Qt::CheckStateRole);
+                }
+            }
+        };
+        const auto apply = [&] {
+            prefs->DoSaveNustat();
+            Settle();
+        };
+        Report("Apply, one field toggled (1.1M nodes, tree collapsed)",
+               Measure(reps, prepare, apply));
+        // Every node on view: the tree view lays out all its rows again after the bracket.
+        window.dm()->aExpandAll->trigger();
+        Settle();
+        Report("Apply, one field toggled (1.1M nodes, tree expanded)",
+               Measure(reps, prepare, apply));
+        // For comparison: another command that changes leaves' visibility in one bracket.
+        bool hidden = false;
+        Report("  for comparison: Hide/Unhide Empty Nodes (same tree, expanded)",
                Measure(
-                   reps,
+                   reps, [] {},
                    [&] {
-                       prefs = std::make_unique<TfrmNustat>(window);
-                       prefs->show();
-                       Settle();
-                       flip = !flip;
-                       // 2.title: 100,000 leaves change their visibility every turn.
-                       auto& model = *prefs->FieldsModel();
-                       for (int i = 0; i < model.EntryCount(); ++i) {
-                           if (model.Entries()[std::size_t(i)].Key == "2.title") {
-                               model.setData(model.IndexOf(i), flip ? Qt::Unchecked : Qt::Checked,
-                                             Qt::CheckStateRole);
-                           }
-                       }
-                   },
-                   [&] {
-                       prefs->DoSaveNustat();
+                       hidden = !hidden;
+                       (hidden ? window.dm()->aHideEmpty : window.dm()->aShowEmpty)->trigger();
                        Settle();
                    }));
         prefs.reset();
@@ -205,6 +222,22 @@ int main(int argc, char** argv) {
         Report("start-up and shutdown, stored layout", st);
         std::printf("| %-58s | %9.2f |           |           |\n", "ratio stored / empty (medians)",
                     st.Median / e.Median);
+    }
+    {
+        // The part of a start that a stored layout adds: reading the file and restoring the
+        // window and its bands from it (the file the last start above left behind).
+        TfrmJSON window({}, program);
+        constexpr int kTimes = 1000;
+        const auto start = TClock::now();
+        for (int i = 0; i < kTimes; ++i) {
+            window.dm()->XMLAppSaver1->SetFileName(folder + QStringLiteral("/Settings.xml"));
+            window.fsSaver->RestoreFormPlacement();
+            window.RestoreCoolbar();
+        }
+        const double each =
+            std::chrono::duration<double, std::milli>(TClock::now() - start).count() / kTimes;
+        std::printf("| %-58s | %9.3f |           |           |\n",
+                    "reading Settings.xml and restoring from it, once", each);
     }
     QDir(folder).removeRecursively();
     return 0;
