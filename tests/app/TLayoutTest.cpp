@@ -237,6 +237,39 @@ private slots:
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
     }
 
+    void nonsenseStartsNormallyAndUnknownKeysSurvive() {
+        QVERIFY(QDir().mkpath(BuildUserDataDir(GetUserDataDirPath(), FProgram)));
+        {
+            QFile file(SettingsFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("<?xml version=\"1.0\"?>\n<Configuration>\n"
+                       "<Plugin><Colour>teal</Colour></Plugin>\n"
+                       "<frmJSON><ShowCmd>max</ShowCmd><PixelsPerInch>lots</PixelsPerInch>"
+                       "<NormPos>a,b,c,d</NormPos><pGrid_Height>-40</pGrid_Height>"
+                       "<splBott_Minimized>perhaps</splBott_Minimized>"
+                       "<clbMain_BandFilterIndex>-7</clbMain_BandFilterIndex>"
+                       "<clbMain_BandFilterWidth>99999999</clbMain_BandFilterWidth>"
+                       "<clbMain_BandFiltras>TRUE</clbMain_BandFiltras></frmJSON>\n"
+                       "<frmNustat><cbbLang_ItemIndex>x</cbbLang_ItemIndex></frmNustat>\n"
+                       "</Configuration>\n");
+        }
+        auto window = Start();
+        QVERIFY(window);
+        QVERIFY(FSink.Messages.empty());
+        QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
+        QVERIFY(!window->isMaximized());
+        QVERIFY(!window->splBott->Minimized()); // "perhaps" reads as false
+        QVERIFY(window->tbFilter->width() < 20000);
+        Stop(window);
+        const TSettingsDocument settings = ReadSettings();
+        // Keys this program does not know are written back unchanged, where they were.
+        QCOMPARE(QString::fromStdString(settings.Root().Children.front()->Name),
+                 QStringLiteral("Plugin"));
+        QCOMPARE(settings.Read("Plugin\\Colour"), std::optional<std::string>("teal"));
+        QCOMPARE(settings.Read("frmJSON\\clbMain_BandFiltras"), std::optional<std::string>("TRUE"));
+        QCOMPARE(settings.Read("frmJSON\\ShowCmd"), std::optional<std::string>("1"));
+    }
+
     void closingThePreferencesKeepsTheWindowsTextsButStoresTheChoice() {
         auto window = Start();
         QVERIFY(window);
