@@ -295,15 +295,14 @@ void TdmJSON::DoOpenFile(const QString& fileName) {
 }
 
 void TdmJSON::ClearAfterDialog(QDialog& dialog) {
-    // The load keeps the window from painting until it is done: whatever the dialog left on
-    // the screen (its completion list, its own image) goes first.
+    // Whatever the dialog left on the screen (its completion list, its own image) goes before
+    // the load, which repaints the window under it.
     for (QCompleter* completer : dialog.findChildren<QCompleter*>()) {
         if (completer->popup()) {
             completer->popup()->hide();
         }
     }
     dialog.hide();
-    FForm.repaint();
 }
 
 void TdmJSON::DoTreeBuild(const QString& fileName) {
@@ -316,6 +315,9 @@ void TdmJSON::DoTreeBuildText(const QString& text) {
 }
 
 void TdmJSON::Build(const QString& fileName, const std::string* text) {
+    // The load keeps the window from painting until it is done: paint it now, so that nothing
+    // a closed dialog or menu left on the screen stays on it meanwhile.
+    FForm.repaint();
     TAppLoaderHost host(FForm, text);
     // An empty name parses the clipboard's text (or the given one), which the host hands over.
     TJSONLoader loader(fileName.toStdString(), &host);

@@ -176,8 +176,8 @@ private:
     void Build(const QString& fileName, const std::string* text);
     QAction* MakeAction(const char* name, int image, const QKeySequence& shortcut);
     void ShowError(const QString& text, const std::exception* error = nullptr);
-    // Takes what a closed dialog left on the screen away and paints the window, before a long
-    // step that keeps the window from painting.
+    // Takes what a closed dialog left on the screen away, before a long step that keeps the
+    // window from painting.
     void ClearAfterDialog(QDialog& dialog);
     // After Hide or Unhide Empty Nodes: empties the grid when the selection went with the nodes.
     void ForgetHiddenRows(bool wasSelected);

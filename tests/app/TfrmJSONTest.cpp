@@ -966,11 +966,16 @@ private slots:
             return int(QDialog::Accepted);
         });
         window->dm()->aOpen->trigger();
-        window->Store().RemoveObserver(&watch);
         QCOMPARE(window->Store().Count(), 2u);
         QVERIFY(watch.Popup);
         QVERIFY(!watch.PopupAtLoad);
         QVERIFY(watch.PaintsAtLoad > 0);
+        // Also a load from the recent files (after their menu closed).
+        watch.Paints = 0;
+        watch.PaintsAtLoad = -1;
+        window->dm()->DoOpenFile(Data("other.json"));
+        QVERIFY(watch.PaintsAtLoad > 0);
+        window->Store().RemoveObserver(&watch);
         QCOMPARE(tree.SortColumn(), -1);
         QCOMPARE(tree.header()->sortIndicatorSection(), -1);
         // The next click sorts descending, as on a fresh start.
