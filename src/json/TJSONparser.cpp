@@ -177,8 +177,7 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
         return false;
     }
     const bool ascii = (high & 0x8080808080808080ull) == 0;
-    const bool wellFormed = ascii || TJSONtext::IsShortestUTF8(raw, rawSize);
-    if (!escaped && wellFormed) {
+    if (!escaped && (ascii || TJSONtext::IsShortestUTF8(raw, rawSize))) {
         FPos = p + 1;
         text = Keep(raw, rawSize);
         size = static_cast<std::uint32_t>(rawSize);
@@ -186,16 +185,21 @@ bool TJSONparser::ReadString(const char*& text, std::uint32_t& size) {
     }
     text = nullptr;
     size = 0;
-    // Escapes, or bytes that are not UTF-8 (then read as Windows-1252, up to 3 bytes each).
-    const std::size_t room = wellFormed ? rawSize : TJSONtext::DecodedRoom(rawSize);
+    const std::string_view bytes(raw, rawSize);
+    std::size_t room = rawSize;
     char* out = FArena->AllocateText(room);
-    const std::ptrdiff_t length =
-        TJSONtext::DecodeString(std::string_view(raw, rawSize), wellFormed, out);
+    std::ptrdiff_t length = escaped ? TJSONtext::DecodeEscaped(bytes, out) : -2;
+    if (length == -2) {
+        // Not UTF-8: read as Windows-1252, up to 3 bytes for each.
+        FArena->Shrink(out, room, 0);
+        room = TJSONtext::DecodedRoom(rawSize);
+        out = FArena->AllocateText(room);
+        length = TJSONtext::DecodeString(bytes, false, out);
+    }
     if (length < 0) {
         FArena->Shrink(out, room, 0);
         // Bad digits in a \u escape fail the whole document.
-        Fail(TJSONErrorKind::BadEscape,
-             raw + TJSONtext::BadEscapeOffset(std::string_view(raw, rawSize)));
+        Fail(TJSONErrorKind::BadEscape, raw + TJSONtext::BadEscapeOffset(bytes));
         return false;
     }
     FPos = p + 1;

@@ -46,13 +46,14 @@ private:
     const char* Keep(const char* text, std::size_t size);
     TJSONbase* CloseList();
     TJSONbase* CloseObject();
-    // Failure paths only: record why, give nil.
-    std::nullptr_t Fail(TJSONErrorKind kind, const char* at) noexcept {
+    // Failure paths only: record why, give nil. Kept out of line and cold, so that the paths
+    // of a text that parses stay as tight as they were without the error detail.
+    [[gnu::cold, gnu::noinline]] std::nullptr_t Fail(TJSONErrorKind kind, const char* at) noexcept {
         FError.Set(kind, static_cast<std::size_t>(at - FText));
         return nullptr;
     }
-    std::nullptr_t FailValue() noexcept;
-    std::nullptr_t FailMember() noexcept;
+    [[gnu::cold, gnu::noinline]] std::nullptr_t FailValue() noexcept;
+    [[gnu::cold, gnu::noinline]] std::nullptr_t FailMember() noexcept;
 
     const char* FText; // the first byte of the text, for offsets
     const char* FPos;

@@ -255,6 +255,22 @@ std::ptrdiff_t TJSONtext::DecodeString(std::string_view raw, bool wellFormed, ch
     return static_cast<std::ptrdiff_t>(size);
 }
 
+std::ptrdiff_t TJSONtext::DecodeEscaped(std::string_view raw, char* out) noexcept {
+    const std::ptrdiff_t length = EscapeInto(raw, out);
+    if (length < 0) {
+        return -1;
+    }
+    const auto size = static_cast<std::size_t>(length);
+    if (IsShortestUTF8(out, size)) {
+        return length;
+    }
+    // Escaped surrogates, or raw bytes that are no UTF-8: only the raw bytes can tell.
+    if (IsShortestUTF8(raw.data(), raw.size())) {
+        return Decode(std::string_view(out, size), out);
+    }
+    return -2;
+}
+
 bool TJSONtext::DecodeRaw(std::string_view raw, std::string& out) {
     out.resize(DecodedRoom(raw.size()));
     const std::ptrdiff_t size =

@@ -42,6 +42,13 @@ public:
     // `wellFormed` is IsShortestUTF8(raw), which the caller often knows already.
     static std::ptrdiff_t DecodeString(std::string_view raw, bool wellFormed, char* out) noexcept;
     static constexpr std::size_t DecodedRoom(std::size_t rawSize) noexcept { return 3 * rawSize; }
+    // The same rule for raw bytes that hold a backslash, with room for only raw.size() bytes
+    // in `out`, for a parser that has not tested the bytes yet: the escapes are undone first,
+    // and a result that is well-formed UTF-8 proves the raw bytes were (an escape's bytes never
+    // complete or absorb a raw sequence), so the common case costs no extra pass. Gives the
+    // length, -1 for a conversion error, or -2 when the raw bytes are not UTF-8: then call
+    // DecodeString(raw, false, ...) with DecodedRoom.
+    static std::ptrdiff_t DecodeEscaped(std::string_view raw, char* out) noexcept;
     // The same into a string. Gives false for a conversion error (`out` is then empty).
     static bool DecodeRaw(std::string_view raw, std::string& out);
     // Windows-1252 bytes as UTF-8 into `out` (room for 3 x bytes.size(); ASCII stays as it is);
