@@ -11,9 +11,11 @@
 
 namespace {
 
+// Never destroyed: a worker of a batch nobody waits for may still be waking the pump while the
+// program exits, after the destructors of statics have run.
 TDefaultMainThreadPump& DefaultPump() {
-    static TDefaultMainThreadPump pump;
-    return pump;
+    static auto* const pump = new TDefaultMainThreadPump;
+    return *pump;
 }
 
 std::atomic<TMainThreadPump*> gInstalled{nullptr};
