@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the normal build with the widget tests,
-# the Qt-free tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the thread code
-# under ThreadSanitizer, and short bounded fuzzing runs of the parser and of the round trip.
+# Installs what is missing, checks the formatting, builds and runs every test: the normal build
+# (warnings are errors there) with the widget tests, the Qt-free tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the thread code under ThreadSanitizer, and
+# short bounded fuzzing runs of the parser and of the round trip.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -9,8 +10,11 @@ halvoren_install "${HALVOREN_BUILD_PACKAGES[@]}" "${HALVOREN_TEST_PACKAGES[@]}"
 jobs="-j$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 
+echo "== formatting"
+scripts/check-format.sh
+
 echo "== normal build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOREN_WERROR=ON >/dev/null
 cmake --build build "$jobs"
 ctest --test-dir build --output-on-failure "$jobs"
 
