@@ -37,18 +37,16 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DHALVOREN_QT=OFF \
 cmake --build build-tsan "$jobs"
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build-tsan --output-on-failure "$jobs" -L threads
 
-if [ -f tests/json/fuzz/CMakeLists.txt ]; then
-    echo "== parser fuzzing (bounded)"
-    cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOREN_QT=OFF -DHALVOREN_TESTS=OFF \
-        -DHALVOREN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-    cmake --build build-fuzz "$jobs" --target fuzz_parse fuzz_roundtrip
-    # The parser, then the round trip through loader and writer in both encodings.
-    for target in fuzz_parse fuzz_roundtrip; do
-        corpus=$(mktemp -d)
-        cp tests/json/fuzz/corpus/* "$corpus"/
-        build-fuzz/tests/json/fuzz/$target -max_total_time="${HALVOREN_FUZZ_SECONDS:-30}" \
-            -max_len=4096 -timeout=10 "$corpus" tests/json/fuzz/corpus
-        rm -rf "$corpus"
-    done
-fi
+echo "== parser fuzzing (bounded)"
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOREN_QT=OFF -DHALVOREN_TESTS=OFF \
+    -DHALVOREN_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build-fuzz "$jobs" --target fuzz_parse fuzz_roundtrip
+# The parser, then the round trip through loader and writer in both encodings.
+for target in fuzz_parse fuzz_roundtrip; do
+    corpus=$(mktemp -d)
+    cp tests/json/fuzz/corpus/* "$corpus"/
+    build-fuzz/tests/json/fuzz/$target -max_total_time="${HALVOREN_FUZZ_SECONDS:-30}" \
+        -max_len=4096 -timeout=10 "$corpus" tests/json/fuzz/corpus
+    rm -rf "$corpus"
+done
 echo "== all tests passed"
