@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds and runs every test: the normal build
-# (warnings are errors there) with the widget tests, the Qt-free tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the thread code under ThreadSanitizer, and
-# short bounded fuzzing runs of the parser and of the round trip.
+# (warnings are errors there) with the widget tests and clang-tidy over the changed sources, the
+# Qt-free tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the thread code
+# under ThreadSanitizer, and short bounded fuzzing runs of the parser and of the round trip.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -16,6 +16,9 @@ scripts/check-format.sh
 echo "== normal build"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHALVOREN_WERROR=ON >/dev/null
 cmake --build build "$jobs"
+
+echo "== clang-tidy"
+scripts/check-tidy.sh build "${HALVOREN_TIDY:-changed}"
 ctest --test-dir build --output-on-failure "$jobs"
 
 echo "== desktop entry, metainfo and the Debian package"

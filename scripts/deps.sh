@@ -24,5 +24,5 @@ halvoren_install() {
 HALVOREN_BUILD_PACKAGES=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
     libpcre2-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-svg-dev
     libqt6svg6 libgl-dev libboost-stacktrace-dev)
-HALVOREN_TEST_PACKAGES=(clang libclang-rt-dev clang-format xvfb xauth jq desktop-file-utils
-    appstream dpkg-dev file xdg-utils)
+HALVOREN_TEST_PACKAGES=(clang libclang-rt-dev clang-format clang-tidy xvfb xauth jq
+    desktop-file-utils appstream dpkg-dev file xdg-utils)

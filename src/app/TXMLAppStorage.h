@@ -23,7 +23,7 @@ class QByteArray;
 // User-interface thread only.
 class TXMLAppStorage {
 public:
-    static constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
+    static constexpr qint64 kMaxFileSize = qint64{64} * 1024 * 1024;
 
     TXMLAppStorage() = default;
     ~TXMLAppStorage();

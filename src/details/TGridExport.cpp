@@ -85,7 +85,7 @@ std::string TGridExport::Text(const TGridCells& cells, TFormat format,
         top = std::min(top, c.Row);
         bottom = std::max(bottom, c.Row);
     }
-    const auto width = static_cast<std::size_t>(right - left + 1);
+    const std::size_t width = static_cast<std::size_t>(right - left) + 1;
     std::vector<std::vector<bool>> chosen(static_cast<std::size_t>(bottom - top + 1),
                                           std::vector<bool>(width, false));
     for (const TGridCell& c : selected) {

@@ -321,7 +321,7 @@ void TBaseThreadPool::AddWorkersLocked(std::size_t count, std::unique_lock<std::
             FThreads.pop_back();
             throw;
         }
-        worker.release();
+        static_cast<void>(worker.release()); // FThreads owns it from here
     }
     FThreadsChanged.wait(lock, [this] {
         return static_cast<std::size_t>(FRunningThreads.load()) == FThreads.size();

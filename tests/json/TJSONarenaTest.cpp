@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +51,10 @@ TEST(TJSONarena, BlocksKeepTheirBytesAndKnowTheirArena) {
 TEST(TJSONarena, ReallocateGrowsInPlaceOrMovesTheBytes) {
     TArenaPtr arena(TJSONarena::Create());
     char* last = arena->AllocateText(16);
-    std::memcpy(last, "0123456789abcdef", 16);
+    std::copy_n("0123456789abcdef", 16, last);
     EXPECT_EQ(arena->Reallocate(last, 16, 64, 1), last); // the most recent block grows in place
     char* older = arena->AllocateText(8);
-    std::memcpy(older, "ABCDEFGH", 8);
+    std::copy_n("ABCDEFGH", 8, older);
     arena->AllocateText(1);
     auto* moved = static_cast<char*>(arena->Reallocate(older, 8, 100, 1));
     EXPECT_NE(moved, older);

@@ -599,7 +599,7 @@ TEST_F(TJSONSaverFileTest, AWriteThatFailsKeepsTheOldFileAndReportsTheReason) {
     const std::string path = Path("out.json");
     Write(path, "old contents");
     {
-        TFileSizeLimit limit(64 * 1024);
+        TFileSizeLimit limit(rlim_t{64} * 1024);
         TJSONSaver saver(path);
         try {
             saver.SaveTree(&store, true);
