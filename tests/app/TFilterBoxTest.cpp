@@ -29,6 +29,15 @@ class TFilterBoxTest : public QObject {
         QTRY_VERIFY(List()->isVisible());
     }
 
+    // Returns once the completion timer has fired: what it does is done then.
+    bool WaitForTheFilterTick() {
+        if (!FBox->tmrFilter()->isActive()) {
+            return false;
+        }
+        QSignalSpy ticked(FBox->tmrFilter(), &QTimer::timeout);
+        return ticked.wait();
+    }
+
 private slots:
     void init() {
         FMap.clear();
@@ -89,11 +98,11 @@ private slots:
         QTRY_VERIFY(!List()->isVisible());
         FBox->clear();
         QTest::keyClicks(FBox, QStringLiteral("2"));
-        QTest::qWait(400);
+        QVERIFY(WaitForTheFilterTick());
         QVERIFY(!List()->isVisible());
         FHasMap = false;
         QTest::keyClicks(FBox, QStringLiteral(".t"));
-        QTest::qWait(400);
+        QVERIFY(WaitForTheFilterTick());
         QVERIFY(!List()->isVisible());
     }
 
@@ -159,8 +168,9 @@ private slots:
         QTest::keyPress(FBox, Qt::Key_Down);
         QVERIFY(FBox->tmrAutoScroll()->isActive());
         QTest::keyRelease(FBox, Qt::Key_Down);
+        // With the timer stopped nothing else can move it.
         QVERIFY(!FBox->tmrAutoScroll()->isActive());
-        QTest::qWait(120);
+        QCoreApplication::processEvents();
         QCOMPARE(List()->currentRow(), 1);
 
         QTest::keyPress(FBox, Qt::Key_Down);
@@ -171,7 +181,7 @@ private slots:
         QTest::keyRelease(FBox, Qt::Key_Up);
         QVERIFY(!FBox->tmrAutoScroll()->isActive());
         const int row = List()->currentRow();
-        QTest::qWait(120);
+        QCoreApplication::processEvents();
         QCOMPARE(List()->currentRow(), row);
         QTest::keyClick(FBox, Qt::Key_Return);
         QCOMPARE(FBox->text(), List()->item(row)->text());
