@@ -1,25 +1,12 @@
 #pragma once
 
+#include "json/TJSONValueKind.h"
+
 #include <cstdint>
 #include <new>
 #include <string_view>
 
 class TJSONvariant;
-
-// The type code of a JSON value. The numbers are fixed: the document tree stores them as the
-// node type of every node.
-enum TJSONValueKind : std::uint8_t {
-    jsBase = 0,
-    jsNumber = 1,
-    jsString = 2,
-    jsBoolean = 3,
-    jsNull = 4,
-    jsList = 5,
-    jsObject = 6,
-};
-
-// The text of a type code ("jsBase" ... "jsObject"); empty for a number outside 0..6.
-std::string_view TJSONValueKindName(TJSONValueKind kind) noexcept;
 
 // Root of all JSON values.
 //

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "json/TJSONValueKind.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -19,8 +21,8 @@ inline constexpr int kColumnValue = 1;
 struct TNodeData {
     std::string_view Name;
     std::string_view Value;
-    std::uint8_t NodeType = 0; // JSON type code 0..6
-    std::uint8_t Shown = 0;    // 1 when the field list lets the node be shown
+    std::uint8_t NodeType = jsBase; // a TJSONValueKind
+    std::uint8_t Shown = 0;         // 1 when the field list lets the node be shown
 
     bool operator==(const TNodeData&) const = default;
 };

@@ -15,7 +15,7 @@ class TNodeStore;
 struct TDisplayNode {
     std::string_view Name;
     std::string_view Value;
-    std::uint8_t NodeType = 0;
+    std::uint8_t NodeType = jsBase;
     std::uint32_t ChildCount = 0; // all children, hidden ones included
     int Level = 0;
     std::uint32_t SiblingIndex = 0;
@@ -28,16 +28,8 @@ struct TDisplayNode {
 // answer is computed from the node when a cell asks, and none of them walks siblings or the tree.
 class TTreeDisplay {
 public:
-    // JSON type codes as the node records carry them.
-    enum : std::uint8_t {
-        jsBase = 0,
-        jsNumber = 1,
-        jsString = 2,
-        jsBoolean = 3,
-        jsNull = 4,
-        jsList = 5,
-        jsObject = 6,
-    };
+    // The node types by their names, TTreeDisplay::jsObject and so on: the same enumerators.
+    using enum TJSONValueKind;
 
     // Image positions of the type icons; kNoImage for a node without one.
     static constexpr int kNoImage = -1;

@@ -16,7 +16,7 @@ namespace {
 using D = TTreeDisplay;
 
 TNodeId Add(TNodeStore& s, TNodeId parent, const char* name, const char* value = "1",
-            std::uint8_t type = D::jsNumber) {
+            std::uint8_t type = jsNumber) {
     return s.AppendChild(parent, TNodeData{name, value, type, 1});
 }
 
@@ -95,7 +95,7 @@ private slots:
     // and the rows stay in step with the store.
     void fineChangesKeepRowsInStep() {
         TNodeStore s;
-        const TNodeId items = Add(s, TNodeStore::kRoot, "items", "null", D::jsObject);
+        const TNodeId items = Add(s, TNodeStore::kRoot, "items", "null", jsObject);
         std::vector<TNodeId> el;
         for (const char* n : {"e0", "e1", "e2", "e3"}) {
             el.push_back(Add(s, items, n, "0"));
@@ -152,7 +152,7 @@ private slots:
     // repainted with their new index.
     void elementsAfterAChangeShowNewIndices() {
         TNodeStore s;
-        const TNodeId arr = Add(s, TNodeStore::kRoot, "a", "null", D::jsList);
+        const TNodeId arr = Add(s, TNodeStore::kRoot, "a", "null", jsList);
         std::vector<TNodeId> el;
         for (int i = 0; i < 4; ++i) {
             el.push_back(Add(s, arr, "", "0"));
@@ -184,7 +184,7 @@ private slots:
     // reappear under the node that takes its number.
     void reusedNodeNumbersGetFreshRows() {
         TNodeStore s;
-        const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", D::jsObject);
+        const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", jsObject);
         Add(s, box, "x");
         Add(s, box, "y");
         TJSONTreeModel model(s);
@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(model.rowCount(), 0);
         std::vector<TNodeId> again;
         for (const char* n : {"p", "q", "r"}) {
-            again.push_back(Add(s, TNodeStore::kRoot, n, "null", D::jsObject));
+            again.push_back(Add(s, TNodeStore::kRoot, n, "null", jsObject));
         }
         const TNodeId only = Add(s, again[0], "only");
         for (const TNodeId n : again) {
@@ -207,7 +207,7 @@ private slots:
 
     void bracketBecomesOneReset() {
         TNodeStore s;
-        const TNodeId a = Add(s, TNodeStore::kRoot, "a", "null", D::jsObject);
+        const TNodeId a = Add(s, TNodeStore::kRoot, "a", "null", jsObject);
         Add(s, a, "a1");
         TJSONTreeModel model(s);
         QAbstractItemModelTester tester(&model,
@@ -243,9 +243,9 @@ private slots:
 
     void rolesFollowTheDisplayRules() {
         TNodeStore s;
-        const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", D::jsString);
-        const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", D::jsObject);
-        const TNodeId deep = Add(s, obj, "n", "7", D::jsNumber);
+        const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", jsString);
+        const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", jsObject);
+        const TNodeId deep = Add(s, obj, "n", "7", jsNumber);
         TJSONTreeModel model(s);
         std::vector<int> asked;
         model.SetImageProvider([&](int image) {
@@ -281,9 +281,9 @@ private slots:
     void theDocumentsMarkIsDrawnRedAndGoesWithItsNode() {
         TJSONDocument document;
         TNodeStore& s = document.Store();
-        const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", D::jsString);
-        const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", D::jsObject);
-        const TNodeId deep = Add(s, obj, "n", "7", D::jsNumber);
+        const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", jsString);
+        const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", jsObject);
+        const TNodeId deep = Add(s, obj, "n", "7", jsNumber);
         TJSONTreeModel model(s);
         model.SetDocument(&document);
         const QModelIndex o = model.IndexOf(obj); // the top level is listed, as a view asks
@@ -301,7 +301,7 @@ private slots:
 
     void acceptedEditIsHandedOn() {
         TNodeStore s;
-        const TNodeId leaf = Add(s, TNodeStore::kRoot, "k", "v", D::jsString);
+        const TNodeId leaf = Add(s, TNodeStore::kRoot, "k", "v", jsString);
         TJSONTreeModel model(s);
         QSignalSpy accepted(&model, &TJSONTreeModel::TextAccepted);
         QVERIFY(model.setData(model.IndexOf(leaf, 1), QStringLiteral("\"new\"")));

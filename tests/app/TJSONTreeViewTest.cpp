@@ -23,7 +23,7 @@ namespace {
 using D = TTreeDisplay;
 
 TNodeId Add(TNodeStore& s, TNodeId parent, const char* name, const char* value = "1",
-            std::uint8_t type = D::jsNumber) {
+            std::uint8_t type = jsNumber) {
     return s.AppendChild(parent, TNodeData{name, value, type, 1});
 }
 
@@ -74,7 +74,7 @@ struct TDoc {
     TDoc() {
         a = Add(s, TNodeStore::kRoot, "a", "3");
         b = Add(s, TNodeStore::kRoot, "b", "10");
-        c = Add(s, TNodeStore::kRoot, "c", "null", D::jsObject);
+        c = Add(s, TNodeStore::kRoot, "c", "null", jsObject);
         c1 = Add(s, c, "c1");
         c2 = Add(s, c, "c2");
         c3 = Add(s, c, "c3");
@@ -93,9 +93,9 @@ private slots:
         for (const auto& [n, v] : {std::pair{"item2", "9"}, {"Item10", "10"}, {"item1", "2"}}) {
             Add(s, TNodeStore::kRoot, n, v);
         }
-        const TNodeId list = Add(s, TNodeStore::kRoot, "list", "null", D::jsList);
+        const TNodeId list = Add(s, TNodeStore::kRoot, "list", "null", jsList);
         for (const char* v : {"b", "a", "c"}) {
-            Add(s, list, "", v, D::jsString);
+            Add(s, list, "", v, jsString);
         }
         TJSONTreeView view(s);
         view.resize(700, 300);
@@ -308,14 +308,14 @@ private slots:
 
     void incrementalSearch() {
         TNodeStore s;
-        const TNodeId zed = Add(s, TNodeStore::kRoot, "zed", "x", D::jsString);
+        const TNodeId zed = Add(s, TNodeStore::kRoot, "zed", "x", jsString);
         const TNodeId hidden = Add(s, TNodeStore::kRoot, "bad", "");
-        const TNodeId banana = Add(s, TNodeStore::kRoot, "Banana", "yellow", D::jsString);
-        const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", D::jsObject);
+        const TNodeId banana = Add(s, TNodeStore::kRoot, "Banana", "yellow", jsString);
+        const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", jsObject);
         Add(s, box, "bark");
-        const TNodeId bark2 = Add(s, TNodeStore::kRoot, "bark", "Brown", D::jsString);
-        const TNodeId ab = Add(s, TNodeStore::kRoot, "ab", "q", D::jsString);
-        const TNodeId list = Add(s, TNodeStore::kRoot, "list", "null", D::jsList);
+        const TNodeId bark2 = Add(s, TNodeStore::kRoot, "bark", "Brown", jsString);
+        const TNodeId ab = Add(s, TNodeStore::kRoot, "ab", "q", jsString);
+        const TNodeId list = Add(s, TNodeStore::kRoot, "list", "null", jsList);
         const TNodeId element = Add(s, list, "", "7");
         s.SetVisible(hidden, false);
         TJSONTreeView view(s);

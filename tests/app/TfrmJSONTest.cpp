@@ -377,7 +377,7 @@ private slots:
         QCOMPARE(store.Count(), 1u);
         const TNodeId node = store.First();
         QCOMPARE(store.Parent(node), TNodeStore::kRoot);
-        QCOMPARE(store.NodeType(node), std::uint8_t(2));
+        QCOMPARE(store.NodeType(node), std::uint8_t(jsString));
         QVERIFY(store.Name(node).empty());
         QVERIFY(store.Value(node).empty());
         QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 1"));
@@ -394,7 +394,7 @@ private slots:
         const TNodeId added = store.NextSibling(c);
         QCOMPARE(store.NextSibling(added), after);
         QCOMPARE(store.Level(added), 2);
-        QCOMPARE(store.NodeType(added), std::uint8_t(5));
+        QCOMPARE(store.NodeType(added), std::uint8_t(jsList));
         QVERIFY(store.Name(added).empty() && store.Value(added).empty());
         QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Total: 7"));
 
@@ -402,7 +402,7 @@ private slots:
         store.SetFocusedNode(kNoNode);
         window->dm()->aAddParent->trigger();
         QCOMPARE(store.Parent(store.LastChild(TNodeStore::kRoot)), TNodeStore::kRoot);
-        QCOMPARE(store.NodeType(store.LastChild(TNodeStore::kRoot)), std::uint8_t(5));
+        QCOMPARE(store.NodeType(store.LastChild(TNodeStore::kRoot)), std::uint8_t(jsList));
     }
 
     void deleteRemovesEverySelectedNodeAtOnce() {

@@ -91,7 +91,7 @@ TEST(TNodeStoreNotify, OutsideABracketEveryChangeIsToldAsItHappens) {
     const std::string sb = std::to_string(b), sa1 = std::to_string(a1);
     s.SetName(b, "x");
     s.SetValue(b, "2");
-    s.SetNodeType(b, 2);
+    s.SetNodeType(b, jsString);
     s.SetShown(b, 0);
     s.SetData(b, {});
     EXPECT_EQ(r.Take(), Events(5, "data " + sb));

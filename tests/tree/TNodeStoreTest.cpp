@@ -24,7 +24,7 @@ TEST(TNodeStore, NewNodeHasZeroFilledRecordAndDefaultState) {
     EXPECT_EQ(s.Data(a), TNodeData{});
     EXPECT_EQ(s.Name(a), "");
     EXPECT_EQ(s.Value(a), "");
-    EXPECT_EQ(s.NodeType(a), 0);
+    EXPECT_EQ(s.NodeType(a), jsBase);
     EXPECT_EQ(s.Shown(a), 0);
     EXPECT_FALSE(s.HasOriginalNumber(a));
     EXPECT_TRUE(s.IsVisible(a));
@@ -434,7 +434,7 @@ TEST(TNodeStore, OriginalNumberTextIsKeptUntilTheValueChanges) {
     EXPECT_TRUE(s.HasOriginalNumber(n));
     EXPECT_EQ(s.OriginalNumber(n), "123456789012345678");
     EXPECT_EQ(s.OriginalNumber(other), "");
-    s.SetNodeType(n, 2);
+    s.SetNodeType(n, jsString);
     s.SetName(n, "renamed");
     EXPECT_EQ(s.OriginalNumber(n), "123456789012345678");
     s.SetValue(n, "1.23456789012346E17"); // even the same text: it is a new value now
