@@ -2,6 +2,7 @@
 // and an interrupted save, as an ordinary user: when the tests run as root, each save runs in a
 // child process that has dropped to the user nobody.
 #include "tree/TSaveTarget.h"
+#include "jobs/TKeptPools.h"
 
 #include "tree/ESaveError.h"
 #include "tree/TJSONLoader.h"
@@ -69,6 +70,9 @@ std::string AsUser(const std::function<std::string()>& body) {
     if (pipe(channel) != 0) {
         return "no pipe";
     }
+    // The child runs the save's jobs on workers of its own, which ThreadSanitizer allows only
+    // when the parent had no threads of its own at the fork.
+    TKeptPools::FreeIdle();
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
@@ -312,6 +316,7 @@ TEST_F(TSaveTargetTest, AnInterruptedSaveRemovesItsTemporary) {
     Write(path, "old");
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);
+        TKeptPools::FreeIdle();
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
