@@ -60,9 +60,20 @@ TNameId TNamePool::Intern(std::string_view name) {
             break;
         }
         if (slot.Hash == tag && Get(slot.Id) == name) {
+            FLastKnown = true;
             return slot.Id;
         }
     }
+    FLastKnown = false;
+    const TNameId id = Store(name);
+    FSlots[i] = TSlot{tag, id};
+    if (FCount * 4 > FSlots.size() * 3) {
+        Grow();
+    }
+    return id;
+}
+
+TNameId TNamePool::Store(std::string_view name) {
     if (FCount >= 0xffffffffu) {
         throw std::length_error("name pool full");
     }
@@ -72,11 +83,11 @@ TNameId TNamePool::Intern(std::string_view name) {
     }
     FPages[id >> kPageBits][id & kPageMask] = FTexts.Add(name);
     ++FCount;
-    FSlots[i] = TSlot{tag, id};
-    if (FCount * 4 > FSlots.size() * 3) {
-        Grow();
-    }
     return id;
+}
+
+TNameId TNamePool::AddUnshared(std::string_view name) {
+    return name.empty() ? 0 : Store(name);
 }
 
 void TNamePool::Grow() {

@@ -29,6 +29,13 @@ public:
         return hint != 0 && Get(hint) == name ? hint : Intern(name);
     }
 
+    // A handle for `name` that is not entered in the lookup table: for names that will not be
+    // asked for again (the members of a wide object seldom share a name). Interning the same
+    // text later gives another handle; handles only ever lead to their texts.
+    TNameId AddUnshared(std::string_view name);
+    // Whether the last Intern found its name already there.
+    bool LastWasKnown() const { return FLastKnown; }
+
     // Asks the processor for the table slot of `name`, so that interning it a little later
     // does not wait for memory (worth it where names do not repeat: a wide object).
     void Prefetch(std::string_view name) const noexcept {
@@ -60,10 +67,12 @@ private:
 
     static std::uint64_t Hash(std::string_view name) noexcept;
     void Grow();
+    TNameId Store(std::string_view name);
 
     TTextArena FTexts;
     std::vector<std::unique_ptr<TTextRef[]>> FPages; // by handle: the stored text
     std::size_t FCount = 1;
     std::vector<TSlot> FSlots;
     unsigned FShift = 0; // 64 - log2(slots)
+    bool FLastKnown = false;
 };

@@ -112,6 +112,7 @@ void TNodeStore::Reset() {
     root.Flags = kInUse | kVisible | kExpanded;
     FFreeHead = kNoNode;
     FCount = 0;
+    FWideParent = kNoNode;
     FSelectedCount = 0;
     FSelectionParent = kRoot;
     FFocused = kNoNode;
@@ -259,7 +260,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
     }
     // Texts first: if storing them throws, no half-made node is left behind.
     TNodeRecord r{};
-    r.Name = InternAt(p.Depth, index, data.Name);
+    r.Name = InternAt(parent, p.Depth, index, data.Name);
     r.Value = StoreValue(data.Value, originalNumber);
     const TNodeId node = TakeSlot();
     r.Parent = parent;
@@ -501,8 +502,34 @@ void TNodeStore::Clear() {
 
 // --- Records ---
 
-TNameId TNodeStore::InternAt(std::uint16_t depth, std::uint32_t index, std::string_view name) {
-    if (index >= kCousins || depth >= kCousinDepths || name.empty()) {
+TNameId TNodeStore::InternWide(TNodeId parent, std::uint32_t index, std::string_view name) {
+    if (parent != FWideParent || index == kCousins) {
+        FWideParent = parent;
+        FWideKnown = 0;
+        FWideUnshared = false;
+    }
+    if (FWideUnshared) {
+        return FNames.AddUnshared(name);
+    }
+    const TNameId id = FNames.Intern(name);
+    if (index < kCousins + kWideProbe) {
+        FWideKnown += FNames.LastWasKnown() ? 1 : 0;
+        if (index == kCousins + kWideProbe - 1) {
+            FWideUnshared = FWideKnown < kWideProbe / 64;
+        }
+    }
+    return id;
+}
+
+TNameId TNodeStore::InternAt(TNodeId parent, std::uint16_t depth, std::uint32_t index,
+                             std::string_view name) {
+    if (name.empty()) {
+        return 0;
+    }
+    if (index >= kCousins) {
+        return InternWide(parent, index, name);
+    }
+    if (depth >= kCousinDepths) {
         return FNames.Intern(name);
     }
     if (depth >= FCousins.size()) {

@@ -360,7 +360,9 @@ private:
     void SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
                       std::vector<TNodeId>& buffer);
     void ClearSelectionQuietly();
-    TNameId InternAt(std::uint16_t parentDepth, std::uint32_t index, std::string_view name);
+    TNameId InternAt(TNodeId parent, std::uint16_t parentDepth, std::uint32_t index,
+                     std::string_view name);
+    TNameId InternWide(TNodeId parent, std::uint32_t index, std::string_view name);
     TTextRef StoreValue(std::string_view value);
     TTextRef StoreValue(std::string_view value, std::string_view originalNumber);
     void SetValueRef(TNodeId node, std::string_view value);
@@ -404,6 +406,14 @@ private:
     static constexpr std::uint16_t kCousinDepths = 64;
     std::vector<std::array<TCousin, kCousins>> FCousins;
     TTextRef FCommonValues[5] = {}; // shared texts of values that repeat everywhere
+    // Names of the members of a wide parent, appended one after the other: the first
+    // kWideProbe past the cousins are interned, and when hardly any of them was known the
+    // rest of that parent's names are stored without the lookup table (one object of
+    // millions of distinct names would otherwise fill it for nothing).
+    static constexpr std::uint32_t kWideProbe = 4096;
+    TNodeId FWideParent = kNoNode;
+    std::uint32_t FWideKnown = 0;
+    bool FWideUnshared = false;
 
     struct TChildList {
         TNodeId Parent = kNoNode;

@@ -544,6 +544,43 @@ TEST(TNodeStore, NamesAreStoredOnceWhateverTheirPlace) {
     EXPECT_EQ(stored.size(), 5u);
 }
 
+// A wide parent's names are stored without the lookup table only when they hardly repeat, and
+// read back right on both sides of that decision, appended in turns with other parents too.
+TEST(TNodeStore, NamesOfWideParentsReadBackWhetherSharedOrNot) {
+    TNodeStore s;
+    const TNodeId distinct = s.AppendChild(kRoot, {"distinct", "null", 6, 1});
+    const TNodeId repeating = s.AppendChild(kRoot, {"repeating", "null", 6, 1});
+    const TNodeId other = s.AppendChild(kRoot, {"other", "null", 6, 1});
+    constexpr int kMembers = 10000;
+    std::vector<TNodeId> d, r;
+    for (int i = 0; i < kMembers; ++i) {
+        d.push_back(s.AppendChild(distinct, {"field" + std::to_string(i), "1", 1, 1}));
+    }
+    for (int i = 0; i < kMembers; ++i) {
+        r.push_back(s.AppendChild(repeating, {"k" + std::to_string(i % 50), "1", 1, 1}));
+        if (i % 1000 == 999) {
+            s.AppendChild(other, {"field" + std::to_string(i), "1", 1, 1}); // in between
+        }
+    }
+    for (int i = 0; i < kMembers; ++i) {
+        ASSERT_EQ(s.Name(d[i]), "field" + std::to_string(i));
+        ASSERT_EQ(s.Name(r[i]), "k" + std::to_string(i % 50));
+    }
+    // Repeating names stay shared all along.
+    for (int i = 50; i < kMembers; ++i) {
+        ASSERT_EQ(s.Name(r[i]).data(), s.Name(r[i % 50]).data()) << i;
+    }
+    // Renaming to a name a wide parent had still finds the right text.
+    s.SetName(s.FirstChild(other), "field9999");
+    EXPECT_EQ(s.Name(s.FirstChild(other)), "field9999");
+    s.Clear();
+    const TNodeId again = s.AppendChild(kRoot, {"again", "null", 6, 1});
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(s.Name(s.AppendChild(again, {"n" + std::to_string(i), "1", 1, 1})),
+                  "n" + std::to_string(i));
+    }
+}
+
 TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
     // Past two boundaries of the store's record pages (2^19 records each), with nodes linked
     // across them.
