@@ -20,9 +20,19 @@ struct TKept {
 TKept* TheKept = nullptr;
 
 // A forked child has none of the workers of the kept pools (only the thread that forked lives
-// on), so it must not use them: it forgets them and starts pools of its own. The lock is held
-// across the fork so that the child never inherits it taken.
+// on), so it must not use them. The idle ones are stopped before the fork, so that the child
+// starts from a process without other threads (ThreadSanitizer refuses threads started in the
+// child of a multi-threaded process, and a child has no use for them anyway); a pool busy on
+// another thread is forgotten by the child. The lock is held across the fork so that the child
+// never inherits it taken.
 void BeforeFork() {
+    std::vector<TStaticThreadPool*> idle;
+    {
+        std::lock_guard guard(TheKept->Lock);
+        idle.swap(TheKept->Idle);
+    }
+    for (TStaticThreadPool* pool : idle)
+        delete pool;
     TheKept->Lock.lock();
 }
 void AfterForkInParent() {

@@ -11,7 +11,8 @@ class TStaticThreadPool;
 // one when none is kept); Give takes it back after its batch is complete. A pool that was left
 // suspended, resized, holding jobs or with other settings is freed instead of kept, so the next
 // batch always starts from what a fresh pool would be. Safe from any thread. The kept pools are
-// never destroyed: their idle workers end with the process. A forked child starts with none.
+// never destroyed: their idle workers end with the process. A fork stops the idle ones first,
+// and the child starts with none.
 class TKeptPools {
 public:
     static std::unique_ptr<TStaticThreadPool> Take();

@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(TJobRunner, EmptyParameterListRunsNothing) {
@@ -125,6 +128,26 @@ TEST(TJobRunner, EachBatchStartsFromAFreshPoolsState) {
     int32_t threads = 0;
     runner.DoJobs({&x}, true, [&](TCustomThreadJob&) { threads = runner.Pool()->GetThreads(); });
     EXPECT_EQ(threads, 3);
+}
+
+// The kept pools' workers do not survive a fork: the child must start its own.
+TEST(TJobRunner, AForkedChildRunsBatchesOfItsOwn) {
+    TJobRunner runner;
+    int x = 0;
+    runner.DoJobs({&x}, true, [](TCustomThreadJob&) {}); // leaves a kept pool behind
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TJobRunner inChild;
+        std::atomic<int> ran{0};
+        inChild.DoJobs({&x, &x}, true, [&](TCustomThreadJob&) { ++ran; });
+        _exit(ran == 2 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(runner.DoJobs({&x}, true, [](TCustomThreadJob&) {})); // and so does the parent
 }
 
 TEST(TJobRunner, BatchNotWaitedForRunsAndLetsGoOfItsPool) {
