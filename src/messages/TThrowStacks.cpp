@@ -104,6 +104,7 @@ long TThrowStacks::CurrentThreadId() {
 // in for the runtime's own: it records the stack and hands over to the next definition in the
 // lookup order (the runtime's, or a sanitizer's that forwards to it). The runtime's header is not
 // included, because it declares the function with a type this translation unit cannot repeat.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the runtime's own name is what stands in.
 extern "C" [[noreturn]] void __cxa_throw(void* object, void* type, void (*destroy)(void*)) {
     using TThrow = void (*)(void*, void*, void (*)(void*));
     static const TThrow next = reinterpret_cast<TThrow>(dlsym(RTLD_NEXT, "__cxa_throw"));

@@ -278,7 +278,7 @@ private slots:
     void aHugeCellIsShownBounded() {
         TNodeStore store;
         const TNodeId parent = Add(store, TNodeStore::kRoot, "p", 6);
-        const std::string huge(10'000'000, 'x');
+        const std::string huge(10'000'000, 'x'); // NOLINT(bugprone-string-constructor): the point
         const TNodeId big = Add(store, parent, "big", 2, huge.c_str());
         Add(store, parent, "lines", 2, "one\ntwo");
         TDetailsGridView view(store);

@@ -84,8 +84,8 @@ private slots:
     // needs no more room than a value of twice the bound.
     void aHugeValueIsShownAsABoundedPrefix() {
         TNodeStore s;
-        const TNodeId huge =
-            Add(s, TNodeStore::kRoot, "huge", std::string(10'000'000, 'x'), D::jsString);
+        const std::string tenMB(10'000'000, 'x'); // NOLINT(bugprone-string-constructor): the point
+        const TNodeId huge = Add(s, TNodeStore::kRoot, "huge", tenMB, D::jsString);
         const TNodeId twice =
             Add(s, TNodeStore::kRoot, "twice", std::string(2 * D::kCellChars, 'x'), D::jsString);
         const TNodeId lines =

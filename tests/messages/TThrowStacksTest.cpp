@@ -83,7 +83,7 @@ TEST(TThrowStacksTest, ACarriedExceptionKeepsTheStackOfItsThread) {
     EXPECT_TRUE(NamesFunction(TStackList::Symbolise(raw.Frames), "ThrowFromDeepInside"));
     // Library throws are recorded too.
     try {
-        std::vector<int>().at(3);
+        (void)std::vector<int>().at(3);
     } catch (const std::exception& e) {
         EXPECT_FALSE(TThrowStacks::Find(dynamic_cast<const void*>(&e)).Frames.empty());
     }

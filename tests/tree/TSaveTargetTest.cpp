@@ -271,7 +271,7 @@ TEST_F(TSaveTargetTest, AFullDiskInPlaceKeepsTheOldText) {
     const std::string dir = disk + "/ro";
     fs::create_directory(dir);
     const std::string path = dir + "/f.json";
-    const std::string old = std::string(16 * 1024, 'o');
+    const std::string old = std::string(std::size_t{16} * 1024, 'o');
     Write(path, old);
     Own(path);
     ASSERT_EQ(chmod(dir.c_str(), 0555), 0);
@@ -291,7 +291,7 @@ TEST_F(TSaveTargetTest, AFullDiskInPlaceKeepsTheOldText) {
             std::signal(SIGXFSZ, SIG_IGN);
             getrlimit(RLIMIT_FSIZE, &limit);
             rlimit small = limit;
-            small.rlim_cur = 64 * 1024;
+            small.rlim_cur = rlim_t{64} * 1024;
             setrlimit(RLIMIT_FSIZE, &small);
         }
         std::string message = Save(path, big);
