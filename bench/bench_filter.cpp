@@ -98,7 +98,7 @@ void BM_BuildFieldList(benchmark::State& state) {
     Counters(state);
 }
 
-// What a load waits for on its own thread: the pairs collected, the worker started.
+// What a load waits for on its own thread: the worker started (it collects the pairs itself).
 void BM_BuildListThreadStart(benchmark::State& state) {
     TNodeStore& s = Document();
     TBuildListThread thread;
@@ -147,7 +147,9 @@ BENCHMARK(BM_FilterThreeLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClearFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HideEmptyNodes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildFieldList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildListThreadStart)->Unit(benchmark::kMillisecond);
+// The part timed is far shorter than the build waited for between iterations: a fixed count
+// keeps the run from taking thousands of builds.
+BENCHMARK(BM_BuildListThreadStart)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_BuildListThreadComplete)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompletionCheck)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CompletionCheckManyKeys)->Unit(benchmark::kMillisecond);
