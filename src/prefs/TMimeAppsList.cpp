@@ -121,12 +121,38 @@ bool TMimeAppsList::Remove(std::string_view group, std::string_view key, std::st
         changed = true;
         if (ids.empty()) {
             it = FLines.erase(it);
+            it = DropIfEmptied(it);
         } else {
             it->Text = Rewritten(it->Text, ids);
             ++it;
         }
     }
     return changed;
+}
+
+std::vector<TMimeAppsList::TLine>::iterator
+TMimeAppsList::DropIfEmptied(std::vector<TLine>::iterator next) {
+    // The group of the line just removed: its header is the nearest one above `next`.
+    auto header = next;
+    while (header != FLines.begin() && !(header - 1)->IsHeader)
+        --header;
+    if (header == FLines.begin())
+        return next;
+    --header;
+    for (auto line = header + 1; line != FLines.end() && !line->IsHeader; ++line)
+        if (!Trim(line->Text).empty())
+            return next; // the group still holds something
+    // A group that held only the removed id goes with it. The last group takes the empty line that
+    // set it apart along; another keeps it, as the separator before the group that follows.
+    auto last = header + 1;
+    while (last != FLines.end() && !last->IsHeader)
+        ++last;
+    auto first = header;
+    if (last == FLines.end() && first != FLines.begin() && Trim((first - 1)->Text).empty())
+        --first;
+    const auto offset = first - FLines.begin();
+    FLines.erase(first, last);
+    return FLines.begin() + offset;
 }
 
 std::string TMimeAppsList::Text() const {

@@ -19,7 +19,7 @@ public:
     // Puts `id` first in the list of `key`, once; adds the key and the group where missing.
     void Prepend(std::string_view group, std::string_view key, std::string_view id);
     // Takes `id` out of the list of `key` in every group of that name; a line left with no id
-    // goes. True when anything changed.
+    // goes, and a group left with no line goes too. True when anything changed.
     bool Remove(std::string_view group, std::string_view key, std::string_view id);
 
     std::string Text() const;
@@ -35,6 +35,9 @@ private:
     static std::vector<std::string> Ids(std::string_view value);
     // The line with its list replaced, keeping everything up to the list as it was written.
     static std::string Rewritten(std::string_view line, const std::vector<std::string>& ids);
+
+    // After a removal at `next`: drops the group there when nothing but blank lines is left in it.
+    std::vector<TLine>::iterator DropIfEmptied(std::vector<TLine>::iterator next);
 
     std::vector<TLine> FLines;
     bool FEndsWithNewline = true;

@@ -120,6 +120,13 @@ TEST(TMimeAppsListTest, AnIdAddedThenRemovedGivesBackTheText) {
     EXPECT_EQ(list.Text(), "[Default Applications]\napplication/json=a.desktop;\n");
     EXPECT_FALSE(list.Remove(TMimeAppsList::kDefaultApplications, "application/json", "x.desktop"));
 
+    // A group left empty goes, with the empty line before it; one holding anything stays.
+    TMimeAppsList groups("[A]\nk=a;\n\n[Added Associations]\napplication/json=x.desktop;\n\n"
+                         "[Default Applications]\napplication/json=x.desktop;\n# kept\n");
+    groups.Remove(TMimeAppsList::kAddedAssociations, "application/json", "x.desktop");
+    groups.Remove(TMimeAppsList::kDefaultApplications, "application/json", "x.desktop");
+    EXPECT_EQ(groups.Text(), "[A]\nk=a;\n\n[Default Applications]\n# kept\n");
+
     // Groups that are missing are added at the end, after what is there.
     TMimeAppsList bare("no group at all");
     bare.Prepend(TMimeAppsList::kAddedAssociations, "application/json", "x.desktop");
@@ -217,7 +224,10 @@ TEST_F(TXdgFileAssociationTest, TestingTheAssociationOnlyReads) {
                                     "\n"
                                     "[Added Associations]\n"
                                     "application/json=halvoren-json.desktop;\n");
+    FAssociation.UnRegisterFileType("json");
+    EXPECT_EQ(ReadFile(MimeApps()), ""); // the groups it made go with its lines
     // Our entry without being the default is not registered; another default wins.
+    FAssociation.RegisterFileType("json", "/usr/bin/halvoren-json");
     WriteFile(MimeApps(),
               "[Default Applications]\napplication/json=firefox.desktop;halvoren-json.desktop;\n");
     EXPECT_FALSE(FAssociation.ExtRegistered("json"));
