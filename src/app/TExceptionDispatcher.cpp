@@ -41,17 +41,24 @@ QString MessageOf(const TCaughtException& caught) {
 
 void ShowStandardMessage(const std::exception_ptr& error, const TCaughtException& caught) {
     try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        if (StandardMessage())
-            StandardMessage()(MessageOf(caught), &e);
-        else
-            TMessageSink::Current().ShowError(caught.Message, &e);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            if (StandardMessage())
+                StandardMessage()(MessageOf(caught), &e);
+            else
+                TMessageSink::Current().ShowError(caught.Message, &e);
+        } catch (...) {
+            if (StandardMessage())
+                StandardMessage()(MessageOf(caught), nullptr);
+            else
+                TMessageSink::Current().ShowError(caught.ClassName);
+        }
     } catch (...) {
-        if (StandardMessage())
-            StandardMessage()(MessageOf(caught), nullptr);
-        else
-            TMessageSink::Current().ShowError(caught.ClassName);
+        // Not even a message box could be shown (out of memory, say): nothing may leave the
+        // event loop's handler, so the message goes to standard error.
+        std::fprintf(stderr, "%s\n",
+                     (caught.IsException ? caught.Message : caught.ClassName).c_str());
     }
 }
 
