@@ -7,6 +7,7 @@
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "app/TTreePrinter.h"
+#include "app/TWaitScope.h"
 #include "app/TXMLAppStorage.h"
 #include "app/TfrmJSON.h"
 #include "app/TfrmNustat.h"
@@ -468,11 +469,13 @@ void TdmJSON::aRedoExecute() {
 }
 
 void TdmJSON::aExpandAllExecute() {
+    const TWaitScope wait(FDocument.Store().Count());
     FDocument.Store().ExpandAll();
     FDocument.NotifyChanged();
 }
 
 void TdmJSON::aCollapseAllExecute() {
+    const TWaitScope wait(FDocument.Store().Count());
     FDocument.Store().CollapseAll();
     FDocument.NotifyChanged();
 }

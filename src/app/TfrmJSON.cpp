@@ -16,6 +16,7 @@
 #include "app/TQtMainThreadPump.h"
 #include "app/TRecentMenu.h"
 #include "app/TTranslationService.h"
+#include "app/TWaitScope.h"
 #include "app/TXMLAppStorage.h"
 #include "app/TdmJSON.h"
 #include "app/TfrmNustat.h"
@@ -161,10 +162,13 @@ void TfrmJSON::BuildControls() {
     cedFilter->SetFieldMapSource(
         [this]() -> const TFieldMap* { return FDocument->thBuildList.FieldMap(); });
     connect(cedFilter, &TFilterBox::filterRequested, this, [this](const QString& text) {
+        const TWaitScope wait(Store().Count());
         TTreeFilter::FilterTree(Store(), text.toStdString(), this);
     });
-    connect(cedFilter, &TFilterBox::clearRequested, this,
-            [this] { TTreeFilter::ClearFilter(Store(), this); });
+    connect(cedFilter, &TFilterBox::clearRequested, this, [this] {
+        const TWaitScope wait(Store().Count());
+        TTreeFilter::ClearFilter(Store(), this);
+    });
     tbFilter->addWidget(lblFilter);
     tbFilter->addWidget(cedFilter);
     // The filter band has a row of its own: beside the full tool bar the box would not fit the

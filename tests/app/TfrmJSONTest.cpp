@@ -9,9 +9,11 @@
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "app/TTranslationService.h"
+#include "app/TWaitScope.h"
 #include "app/TdmJSON.h"
 #include "app/UserDataDir.h"
 #include "messages/TMessageSink.h"
+#include "messages/TProgressSink.h"
 #include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
 #include "tree/TNodeStoreObserver.h"
@@ -774,6 +776,49 @@ private slots:
         window->dm()->aCollapseAll->trigger();
         QVERIFY(!store.Expanded(a) && !store.Expanded(b));
         QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 2"));
+    }
+
+    // Expand All, Collapse All, a filter and clearing it lay the whole tree out again: from the
+    // threshold on they run inside the please-wait window, below it without.
+    void longTreeStepsRunInsideThePleaseWaitWindow() {
+        struct TWaitLog : TProgressSink {
+            explicit TWaitLog(QStringList& log) : FLog(log) {}
+            void Init(const std::vector<std::string>&, std::string_view caption) override {
+                FLog << QStringLiteral("init '%1'").arg(QString::fromUtf8(caption));
+            }
+            void Continue(bool) override { FLog << QStringLiteral("show"); }
+            void Stop() override { FLog << QStringLiteral("stop"); }
+            QStringList& FLog;
+        };
+        QStringList log;
+        struct TRestore {
+            ~TRestore() {
+                TWaitScope::SetThreshold(0);
+                TProgressSink::SetFactory({});
+            }
+        } restore;
+        TProgressSink::SetFactory([&log] { return std::make_unique<TWaitLog>(log); });
+        auto window = MakeWindow();
+        TNodeStore& store = window->Store();
+        TNodeId a, b, c;
+        Fill(store, a, b, c);
+        Settle();
+        const auto steps = [&window] {
+            window->dm()->aExpandAll->trigger();
+            window->dm()->aCollapseAll->trigger();
+            emit window->cedFilter->filterRequested(QStringLiteral("1.c=x"));
+            emit window->cedFilter->clearRequested();
+        };
+        TWaitScope::SetThreshold(store.Count() + 1);
+        steps();
+        QCOMPARE(log, QStringList());
+        TWaitScope::SetThreshold(store.Count());
+        steps();
+        const QStringList once = {QStringLiteral("init ''"), QStringLiteral("show"),
+                                  QStringLiteral("stop")};
+        QCOMPARE(log, once + once + once + once);
+        QVERIFY(!store.Expanded(a));
+        QVERIFY(store.IsVisible(a));
     }
 
     void clipboardKeysGoToAFocusedEditBox() {

@@ -1,0 +1,36 @@
+#include "app/TWaitScope.h"
+
+#include "messages/TProgressSink.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+std::uint32_t gThreshold = TWaitScope::kDefaultNodes;
+
+} // namespace
+
+TWaitScope::TWaitScope(std::uint32_t nodes) {
+    if (nodes < gThreshold) {
+        return;
+    }
+    FSink = TProgressSink::Create();
+    FSink->Init(std::string_view());
+    FSink->Continue(false);
+    // Mapped and painted before the main thread becomes busy; nothing the user does gets in.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+TWaitScope::~TWaitScope() {
+    if (FSink) {
+        FSink->Stop();
+    }
+}
+
+void TWaitScope::SetThreshold(std::uint32_t nodes) {
+    gThreshold = nodes ? nodes : kDefaultNodes;
+}
+
+std::uint32_t TWaitScope::Threshold() {
+    return gThreshold;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class TProgressSink;
+
+// The please-wait window around a step the main thread does on its own (no job runner): Expand
+// All, a filter run and clearing it, which lay the whole tree out again. The window shows, with
+// the default caption, only when the tree is large enough for the step to take longer than half
+// a second, and closes when the scope ends. The main thread is busy meanwhile, so the spinner
+// stands still; the window says that the program is working, not how far it is.
+// Main thread only.
+class TWaitScope {
+public:
+    // From about this many nodes the layout after such a step takes half a second (measured
+    // with bench_view on a 100 MB document; the view's layout is linear in the rows on view).
+    static constexpr std::uint32_t kDefaultNodes = 1'500'000;
+
+    // Shows the window when `nodes` reaches the threshold.
+    explicit TWaitScope(std::uint32_t nodes);
+    ~TWaitScope();
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+
+    bool Shown() const { return FSink != nullptr; }
+
+    // The node count from which the window shows (tests lower it; 0 puts the default back).
+    static void SetThreshold(std::uint32_t nodes);
+    static std::uint32_t Threshold();
+
+private:
+    std::unique_ptr<TProgressSink> FSink;
+};
