@@ -6,16 +6,17 @@
 class TProgressSink;
 
 // The please-wait window around a step the main thread does on its own (no job runner): Expand
-// All, a filter run and clearing it, which lay the whole tree out again. The window shows, with
-// the default caption, only when the tree is large enough for the step to take longer than half
-// a second, and closes when the scope ends. The main thread is busy meanwhile, so the spinner
-// stands still; the window says that the program is working, not how far it is.
+// All, Collapse All, a filter run and clearing it, which lay the whole tree out again. The window
+// shows, with the default caption, only when the tree is large enough for the step to take longer
+// than half a second, and closes when the scope ends. The main thread is busy meanwhile, so the
+// spinner stands still; the window says that the program is working, not how far it is.
 // Main thread only.
 class TWaitScope {
 public:
-    // From about this many nodes the layout after such a step takes half a second (measured
-    // with bench_view on a 100 MB document; the view's layout is linear in the rows on view).
-    static constexpr std::uint32_t kDefaultNodes = 1'500'000;
+    // From about this many nodes such a step takes half a second: bench_view measures Expand
+    // All at about a second for 1,000,000 nodes and 4 s for the 6,200,000 of the 100 MB records
+    // document, linear in the rows the view lays out.
+    static constexpr std::uint32_t kDefaultNodes = 500'000;
 
     // Shows the window when `nodes` reaches the threshold.
     explicit TWaitScope(std::uint32_t nodes);
