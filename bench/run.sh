@@ -170,6 +170,8 @@ extra "Node store: Expand All, Collapse All, visible count, a screen of rows (no
     "$BIN/bench_tree" 0
 extra "Undo and redo: delete of 500,000 nodes, Convert To of 100,000, a whole-tree sort" \
     "$BIN/bench_undo" 500
+extra "Tree view: Expand All, Collapse All, a filter and clearing it (about 1,000,000 nodes)" \
+    "$BIN/bench_view" 500
 
 # --- The report ---
 {
