@@ -518,6 +518,10 @@
             <source>Convert To...</source>
             <translation>Convert To...</translation>
         </message>
+        <message>
+            <source>Copy</source>
+            <translation>Copy</translation>
+        </message>
     </context>
     <context>
         <name>TfrmNustat</name>
@@ -584,10 +588,6 @@
         <message>
             <source>Uncheck Selected</source>
             <translation>Uncheck Selected</translation>
-        </message>
-        <message>
-            <source>Copy</source>
-            <translation>Copy</translation>
         </message>
     </context>
 </TS>

@@ -518,6 +518,10 @@
             <source>Convert To...</source>
             <translation>Keisti tipą į...</translation>
         </message>
+        <message>
+            <source>Copy</source>
+            <translation>Kopijuoti</translation>
+        </message>
     </context>
     <context>
         <name>TfrmNustat</name>
@@ -584,10 +588,6 @@
         <message>
             <source>Uncheck Selected</source>
             <translation>Atžymėti išrinktus</translation>
-        </message>
-        <message>
-            <source>Copy</source>
-            <translation>Kopijuoti</translation>
         </message>
     </context>
 </TS>

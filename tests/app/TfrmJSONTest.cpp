@@ -40,6 +40,7 @@
 #include <QToolBar>
 #include <QUndoStack>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -902,6 +903,42 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. a.json"));
         QVERIFY(!TTranslationService::SelectLanguage(QStringLiteral("xx")));
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("en"));
+    }
+
+    // A text looked up under a context other than its catalogue entry's stays English; walking
+    // every menu and command catches such a text wherever it is added.
+    void everyMenuAndCommandHasALithuanianText() {
+        auto window = MakeWindow();
+        const auto texts = [&window] {
+            std::map<QString, QString> all;
+            for (const QMenu* menu : window->findChildren<QMenu*>()) {
+                all[QStringLiteral("menu ") + menu->objectName() + menu->title()] = menu->title();
+            }
+            for (const QAction* action : window->dm()->findChildren<QAction*>()) {
+                all[QStringLiteral("action ") + action->objectName()] = action->text();
+            }
+            return all;
+        };
+        const std::map<QString, QString> english = texts();
+        QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("lt")));
+        TTranslationService::RetranslateWindows();
+        QStringList untranslated;
+        for (const QMenu* menu : window->findChildren<QMenu*>()) {
+            if (!menu->title().isEmpty() &&
+                english.count(QStringLiteral("menu ") + menu->objectName() + menu->title())) {
+                untranslated << menu->objectName() + QStringLiteral(": ") + menu->title();
+            }
+        }
+        for (const QAction* action : window->dm()->findChildren<QAction*>()) {
+            const auto was = english.find(QStringLiteral("action ") + action->objectName());
+            if (!action->text().isEmpty() && was != english.end() &&
+                was->second == action->text()) {
+                untranslated << action->objectName() + QStringLiteral(": ") + action->text();
+            }
+        }
+        QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("en")));
+        TTranslationService::RetranslateWindows();
+        QVERIFY2(untranslated.isEmpty(), qPrintable(untranslated.join(QStringLiteral(", "))));
     }
 
     // --- Opening and saving documents ---
