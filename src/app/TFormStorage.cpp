@@ -95,9 +95,16 @@ void TFormStorage::RestorePlacement() {
             KeyOf(QString::fromUtf8(key.data(), qsizetype(key.size()))).toStdString());
     };
     const QRect g = form.geometry();
-    const TPlacementResult r = TPlacement::Restore(read, CurrentScreen(), ToPlace(g));
+    const TPlaceScreen screen = CurrentScreen();
+    const TPlacementResult r = TPlacement::Restore(read, screen, ToPlace(g));
     if (r.Place) {
         form.setGeometry(r.Normal.Left, r.Normal.Top, r.Normal.Width(), r.Normal.Height());
+    } else if (r.Show == TShowState::Maximized && !form.isVisible() &&
+               !form.testAttribute(Qt::WA_Moved) && screen.PrimaryAvailable.Width() > 0) {
+        // Maximized before the desktop ever placed it, the window would keep the corner of
+        // the screen as its normal place, with its title bar above the screen once restored.
+        const TPlaceRect centred = TPlacement::Centre(ToPlace(g), screen.PrimaryAvailable);
+        form.setGeometry(centred.Left, centred.Top, centred.Width(), centred.Height());
     }
     const bool mainWindow = form.inherits("QMainWindow");
     switch (r.Show) {

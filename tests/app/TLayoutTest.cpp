@@ -220,6 +220,32 @@ private slots:
         QTRY_COMPARE(again->geometry(), normal);
     }
 
+    // After a change of pixel density only the show state is restored; a window maximized
+    // before it ever had a place of its own must still come back down to the screen's centre,
+    // not to the corner where its title bar lies above the screen.
+    void aMaximizedStartWithoutAPlaceKeepsACentredNormalPlace() {
+        {
+            TXMLAppStorage storage;
+            storage.SetFileName(SettingsFile());
+            storage.WriteString(QStringLiteral("frmJSON\\ShowCmd"), QStringLiteral("3"));
+            storage.WriteString(QStringLiteral("frmJSON\\PixelsPerInch"), QStringLiteral("1"));
+            storage.WriteString(QStringLiteral("frmJSON\\NormPos"),
+                                QStringLiteral("80,90,720,570"));
+        }
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        auto window = Start();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isMaximized());
+        Stop(window);
+        const std::optional<std::string> stored = ReadSettings().Read("frmJSON\\NormPos");
+        QVERIFY(stored);
+        const QStringList parts = QString::fromStdString(*stored).split(QLatin1Char(','));
+        QCOMPARE(parts.size(), 4);
+        const QRect normal(QPoint(parts[0].toInt(), parts[1].toInt()),
+                           QPoint(parts[2].toInt() - 1, parts[3].toInt() - 1));
+        QCOMPARE(normal.center(), area.center());
+    }
+
     void aPlaceOutsideEveryScreenIsCentred() {
         {
             TXMLAppStorage storage;
