@@ -313,11 +313,27 @@ void TDetailsGridView::FitToContents() {
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
                        2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &face, this) + 1);
     QHeaderView* header = horizontalHeader();
+    // A header that paints works out where the resized section lies for every resize, a walk
+    // over all sections: with updates off the sizes are set in one pass, and it repaints once.
+    // The header texts are measured with the font's metrics, and the style's room around a
+    // caption is taken once from the first section: asking the style for every section costs
+    // far more than the text.
+    // Qt measures captions in bold, so that a highlighted one still fits.
+    QFont captionFont = header->font();
+    captionFont.setBold(true);
+    const QFontMetrics captions(captionFont);
+    const auto captionWidth = [&](int c) {
+        return captions.horizontalAdvance(
+            TDetailsGridModel::ShownText(FGrid->Cells().Text(c + 1, 0)));
+    };
+    const int captionRoom = header->sectionSizeHint(0) - captionWidth(0);
+    header->setUpdatesEnabled(false);
     for (int c = 0; c < columns; ++c) {
         const int cells = widths[static_cast<std::size_t>(c)];
-        header->resizeSection(c,
-                              std::max(cells > 0 ? cells + margin : 0, header->sectionSizeHint(c)));
+        const int caption = std::max(header->minimumSectionSize(), captionWidth(c) + captionRoom);
+        header->resizeSection(c, std::max(cells > 0 ? cells + margin : 0, caption));
     }
+    header->setUpdatesEnabled(true);
     FitNameColumn();
 }
 

@@ -274,6 +274,37 @@ private slots:
         QCOMPARE(Header(view, Qt::Vertical, 0), QStringLiteral("n1299"));
     }
 
+    // An object of a hundred thousand members is a grid as wide: every column still fits its
+    // caption, and the fit sets the sizes in one pass (one resize after another with the
+    // header painting took seconds here, and grew with the square of the columns).
+    void aVeryWideGridFitsEveryColumn() {
+        constexpr int kMembers = 100'000;
+        TNodeStore store;
+        const TNodeId parent = Add(store, TNodeStore::kRoot, "p", 6);
+        for (int i = 0; i < kMembers; ++i) {
+            const std::string name = i == kMembers / 2 ? "a member name much longer than the others"
+                                                       : "m" + std::to_string(i);
+            Add(store, parent, name.c_str(), 1, "1");
+        }
+        TDetailsGridView view(store);
+        TTreeEvents events(store, view);
+        view.resize(600, 200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        store.SetSelected(parent, true);
+        QCOMPARE(view.model()->columnCount(), kMembers);
+        QHeaderView* header = view.horizontalHeader();
+        QFont bold = header->font();
+        bold.setBold(true);
+        const QFontMetrics captions(bold);
+        for (const int c : {0, kMembers / 2, kMembers - 1}) {
+            const int caption = captions.horizontalAdvance(Header(view, Qt::Horizontal, c));
+            QVERIFY2(header->sectionSize(c) > caption, qPrintable(QString::number(c)));
+        }
+        QVERIFY(header->sectionSize(kMembers / 2) > header->sectionSize(kMembers - 1));
+        QVERIFY(header->updatesEnabled());
+    }
+
     // A huge value is shown as its bounded first line; the tooltip is a bounded excerpt.
     void aHugeCellIsShownBounded() {
         TNodeStore store;
