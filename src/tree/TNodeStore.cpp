@@ -626,6 +626,7 @@ void TNodeStore::SetShown(TNodeId node, std::uint8_t shown) {
 void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
     FReaders->WaitIdle();
     Require(node, false);
+    DataAboutToChange(node);
     TNodeRecord& r = R(node);
     r.Name = state.Name;
     r.Value = state.Value;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -224,3 +225,60 @@ TEST(TNodeStoreNotify, ARemovedObserverHearsNothingMore) {
 }
 
 } // namespace
+
+namespace {
+
+// Sees the record as it was before every change of data, as a reader on another thread must.
+class TBeforeData : public TNodeStoreObserver {
+public:
+    explicit TBeforeData(TNodeStore& store) : FStore(store) { FStore.AddObserver(this); }
+    ~TBeforeData() override { FStore.RemoveObserver(this); }
+    void DataAboutToChange(TNodeId node) override {
+        Log += "before:" + std::string(FStore.Name(node)) + "=" + std::string(FStore.Value(node)) +
+               " ";
+    }
+    void DataChanged(TNodeId) override { Log += "after "; }
+    std::string Log;
+
+private:
+    TNodeStore& FStore;
+};
+
+} // namespace
+
+TEST(TNodeStoreNotify, EveryChangeOfARecordIsToldBeforeItHappens) {
+    TNodeStore s;
+    const TNodeId n = s.AppendChild(kRoot, TNodeData{"a", "1", 1, 1});
+    TBeforeData r(s);
+    const TNodeStore::TRecordState state = s.RecordState(n);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* log;
+    } cases[] = {
+        {"name", [&] { s.SetName(n, "b"); }, "before:a=1 after "},
+        {"value", [&] { s.SetValue(n, "2"); }, "before:b=1 after "},
+        {"type", [&] { s.SetNodeType(n, 2); }, "before:b=2 after "},
+        {"all fields",
+         [&] {
+             s.SetData(n, TNodeData{"c", "3", 2, 1});
+         },
+         "before:b=2 after "},
+        {"original number", [&] { s.SetOriginalNumber(n, "3.0"); }, "before:c=3 "},
+        {"a kept state", [&] { s.SetRecordState(n, state); }, "before:c=3 after "},
+        {"shown is no field a reader reads", [&] { s.SetShown(n, 0); }, "after "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        r.Log.clear();
+        c.change();
+        EXPECT_EQ(r.Log, c.log);
+    }
+    // Inside a bracket the opening of the bracket said it already.
+    r.Log.clear();
+    {
+        TNodeStore::TUpdateGuard update(s);
+        s.SetName(n, "d");
+    }
+    EXPECT_EQ(r.Log, "");
+}
