@@ -45,6 +45,8 @@ TFindBar::TFindBar(TJSONDocument& document, TJSONTreeView& tree, QWidget* parent
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblFindCount"));
     lblCount->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long error must not widen the window; the whole text is in the tooltip.
+    lblCount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     btnClose = new QToolButton(this);
     btnClose->setObjectName(QStringLiteral("btnFindClose"));
     btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -129,7 +131,8 @@ void TFindBar::Open() {
     show();
     edFind->setFocus(Qt::ShortcutFocusReason);
     edFind->selectAll();
-    if (!edFind->text().isEmpty() && !FRun && FMatches.empty()) {
+    // While the bar was closed the tree may have changed: the count is made afresh.
+    if (!FRun) {
         Restart(false);
     }
 }
@@ -164,7 +167,7 @@ void TFindBar::Invalidate() {
 }
 
 void TFindBar::ScheduleRefresh() {
-    if (!edFind->text().isEmpty() && !FFrozen) {
+    if (!FFrozen && isVisible()) {
         FRefresh->start();
     }
 }
@@ -191,6 +194,11 @@ void TFindBar::Restart(bool navigate) {
         FError = QString::fromStdString(matcher->Error());
     }
     if (!matcher->Searches() || FFrozen) {
+        // The list of nodes to search is made while the bar waits for a text, so that the first
+        // keystroke only has the search itself to wait for.
+        if (!FFrozen && isVisible()) {
+            Candidates(options.SearchHidden);
+        }
         ShowCount();
         emit SearchDone(0);
         return;
@@ -337,7 +345,11 @@ void TFindBar::ShowCount() {
     lblCount->setPalette(palette);
     if (!FError.isEmpty()) {
         lblCount->setText(tr("Invalid regular expression: %1").arg(FError));
-    } else if (edFind->text().isEmpty()) {
+        lblCount->setToolTip(lblCount->text());
+        return;
+    }
+    lblCount->setToolTip(QString());
+    if (edFind->text().isEmpty()) {
         lblCount->clear();
     } else if (FRun) {
         lblCount->setText(tr("Searching..."));

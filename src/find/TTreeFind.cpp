@@ -25,7 +25,8 @@ bool HasValue(const TNodeStore& store, TNodeId node) {
 
 std::vector<TNodeId> TTreeFind::Candidates(const TNodeStore& store, bool searchHidden) {
     std::vector<TNodeId> nodes;
-    nodes.reserve(searchHidden ? store.Count() : 0);
+    // Mostly nearly all nodes are on view; a few spare megabytes beat growing step by step.
+    nodes.reserve(store.Count());
     for (TNodeId n = store.First(); n != kNoNode;) {
         if (!searchHidden && !store.IsVisible(n)) {
             n = store.NextSkipChildren(n);

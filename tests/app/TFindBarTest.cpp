@@ -291,6 +291,8 @@ private slots:
         }
         json += "]}";
         auto window = Window(json.c_str());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         TFindBar& bar = *window->fbFind;
         TNodeStore& store = window->Store();
         window->dm()->aFind->trigger();
