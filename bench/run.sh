@@ -173,6 +173,16 @@ extra "Undo and redo: delete of 500,000 nodes, Convert To of 100,000, a whole-tr
 extra "Tree view: Expand All, Collapse All, a filter and clearing it (about 1,000,000 nodes)" \
     "$BIN/bench_view" 500
 
+# --- Find, Copy as JSON and the grid export on the largest records document, with grep and jq ---
+FIND_DOC=""
+for size in $SIZES; do
+    [ -s "$DATA/records-${size}MB.json" ] && FIND_DOC="$DATA/records-${size}MB.json"
+done
+if [ -n "$FIND_DOC" ] && [ -x "$BIN/bench_find" ]; then
+    log "running bench_find on $(label "$FIND_DOC") (jq takes about a minute a search)"
+    "$BIN/bench_find" "$FIND_DOC" "$CLI" "$REPS" >"$RESULTS/find.md"
+fi
+
 # --- The report ---
 {
     echo "# Benchmark results"
@@ -186,4 +196,8 @@ extra "Tree view: Expand All, Collapse All, a filter and clearing it (about 1,00
     echo
     "$BIN/bench_report" --core "$RESULTS/core.json" --mem "$RESULTS/mem.tsv" \
         --proc "$RESULTS/proc.tsv" "${EXTRAS[@]}"
+    if [ -s "$RESULTS/find.md" ]; then
+        echo
+        cat "$RESULTS/find.md"
+    fi
 } | tee "$RESULTS/latest.md"
