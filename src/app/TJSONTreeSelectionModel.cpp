@@ -22,6 +22,13 @@ void TJSONTreeSelectionModel::select(const QItemSelection& selection,
 
 void TJSONTreeSelectionModel::Apply(const QItemSelection& selection,
                                     QItemSelectionModel::SelectionFlags command) {
+    // A press on a selected node (the right-click that opens the context menu) asks for no
+    // change; left to the rules below it would drop a selection that spans parents, the one
+    // Ctrl+A makes, before Convert To or Delete Node could act on it.
+    if (!(command & (QItemSelectionModel::Clear | QItemSelectionModel::Select |
+                     QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))) {
+        return;
+    }
     if (!selection.isEmpty() && !(command & QItemSelectionModel::Columns)) {
         command |= QItemSelectionModel::Rows;
     }

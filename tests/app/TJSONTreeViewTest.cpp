@@ -211,6 +211,31 @@ private slots:
         QCOMPARE(change.count(), changes);
     }
 
+    void aRightClickKeepsASelectionAcrossParents() {
+        TDoc doc;
+        doc.s.SetExpanded(doc.c, true);
+        TJSONTreeView view(doc.s);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Click(view, doc.d, 1);
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(doc.s.SelectedCount(), 7u);
+
+        // The right-click that opens the context menu (Convert To, Delete Node) keeps it, on a
+        // top-level node and on a child alike.
+        for (const TNodeId node : {doc.a, doc.c2}) {
+            QTest::mouseClick(view.viewport(), Qt::RightButton, Qt::NoModifier,
+                              CellCentre(view, node, 1));
+            QCoreApplication::processEvents();
+            QCOMPARE(doc.s.SelectedCount(), 7u);
+            QCOMPARE(SelectedRows(view).size(), std::size_t{7});
+        }
+        // A left click still selects the clicked node alone.
+        Click(view, doc.c2, 0);
+        QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.c2}));
+    }
+
     void focusIsPerCell() {
         TDoc doc;
         TJSONTreeView view(doc.s);
