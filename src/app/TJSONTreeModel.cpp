@@ -221,7 +221,7 @@ QVariant TJSONTreeModel::data(const QModelIndex& index, int role) const {
         if (role == Qt::ToolTipRole) {
             return Utf8(TTreeDisplay::ToolTipText(shown, column));
         }
-        return Utf8(TTreeDisplay::vtJSONGetText(shown, column));
+        return Utf8(TTreeEditing::EditorText(shown, column));
     }
     case Qt::DecorationRole: {
         const int image =

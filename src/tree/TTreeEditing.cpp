@@ -11,7 +11,28 @@ bool TTreeEditing::vtJSONEditing(const TNodeStore& store, TNodeId node, int colu
 }
 
 std::string TTreeEditing::EditorText(const TNodeStore& store, TNodeId node, int column) {
-    return TTreeDisplay::vtJSONGetText(TTreeDisplay::Read(store, node), column);
+    return EditorText(TTreeDisplay::Read(store, node), column);
+}
+
+std::string TTreeEditing::EditorText(const TDisplayNode& node, int column) {
+    std::string text = TTreeDisplay::vtJSONGetText(node, column);
+    // Shown as it is, `"say "hi""` would be read back up to the quote before hi.
+    const bool dequoted = column == kColumnName || node.NodeType == TTreeDisplay::jsString;
+    if (!dequoted || text.size() < 2 || text.front() != '"' || text.back() != '"' ||
+        text.find('"', 1) == text.size() - 1) {
+        return text;
+    }
+    std::string doubled;
+    doubled.reserve(text.size() + 16);
+    doubled += '"';
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        doubled += text[i];
+        if (text[i] == '"') {
+            doubled += '"';
+        }
+    }
+    doubled += '"';
+    return doubled;
 }
 
 std::string TTreeEditing::Dequote(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class TNodeStore;
+struct TDisplayNode;
 
 // The rules of editing the tree in place and of the nodes the Add commands make. The view only
 // hands over the text of an accepted edit; what it stores is decided here.
@@ -18,8 +19,10 @@ public:
 
     // The text the editor opens with: the cell's displayed text (a name in double quotes, a
     // space and the index for an array element, a string value in double quotes, other values
-    // as stored).
+    // as stored). A double quote inside the quotes of a text that is dequoted when accepted is
+    // doubled, so that accepting it after any change keeps the rest of the text.
     static std::string EditorText(const TNodeStore& store, TNodeId node, int column);
+    static std::string EditorText(const TDisplayNode& node, int column);
 
     // A text that begins with a double quote is read up to the next double quote that is not
     // doubled ("" inside stands for one); the rest after it is dropped. A text without a

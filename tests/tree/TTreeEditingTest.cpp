@@ -84,6 +84,31 @@ TEST(TTreeEditingTest, EditableCellsAndTheEditorsText) {
     EXPECT_EQ(TTreeEditing::EditorText(s, element, kColumnValue), "7");
 }
 
+TEST(TTreeEditingTest, TheEditorsTextReadsBackAsTheText) {
+    // Accepted as it opened (or after a change elsewhere in it), the editor's text stores the
+    // name or string it showed, quotes inside included.
+    const char* const texts[] = {"plain", "say \"hi\"", "\"", "\"\"", "a\"b", "\"x\" y", "end\""};
+    for (const char* text : texts) {
+        TNodeStore s;
+        const TNodeId node = s.AppendChild(TNodeStore::kRoot, {text, text, D::jsString, 1});
+        for (const int column : {kColumnName, kColumnValue}) {
+            const std::string editor = TTreeEditing::EditorText(s, node, column);
+            EXPECT_EQ(TTreeEditing::StoredText(D::jsString, column, editor), text)
+                << "column " << column << " editor: " << editor;
+        }
+        // A change at the end of the quoted part keeps all that was before it.
+        std::string edited = TTreeEditing::EditorText(s, node, kColumnValue);
+        edited.insert(edited.size() - 1, "!");
+        EXPECT_EQ(TTreeEditing::StoredText(D::jsString, kColumnValue, edited),
+                  std::string(text) + "!");
+    }
+    // Texts that are stored as typed open as shown.
+    TNodeStore s;
+    const TNodeId number = s.AppendChild(TNodeStore::kRoot, {"", "\"1\"2\"", D::jsNumber, 1});
+    EXPECT_EQ(TTreeEditing::EditorText(s, number, kColumnValue), "\"1\"2\"");
+    EXPECT_EQ(TTreeEditing::EditorText(s, number, kColumnName), " 0");
+}
+
 TEST(TTreeEditingTest, AnEditChangesOnlyItsTextAndNeverTheType) {
     TNodeStore s;
     const TNodeId number =
