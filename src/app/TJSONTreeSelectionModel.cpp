@@ -191,10 +191,11 @@ void TJSONTreeSelectionModel::ShowStoreSelection() {
     }
     const QItemSelection selection = StoreSelection();
     FShowing = true;
+    // The ranges already span whole rows; asking Qt to widen them to rows as well would merge
+    // each into all the others, which grows with the square of the ranges after select-all.
     QItemSelectionModel::select(selection, selection.isEmpty()
                                                ? QItemSelectionModel::Clear
-                                               : QItemSelectionModel::ClearAndSelect |
-                                                     QItemSelectionModel::Rows);
+                                               : QItemSelectionModel::ClearAndSelect);
     FShowing = false;
 }
 

@@ -58,6 +58,10 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     FSelection = new TJSONTreeSelectionModel(*FModel, this);
     setSelectionModel(FSelection);
     delete plain;
+    // The header asks its selection model whether a whole column is selected each time it
+    // paints, at a cost that grows with the square of the selection's ranges (one per parent
+    // after select-all). A tree never selects columns, so the header gets a selection of its own.
+    FHeader->setSelectionModel(new QItemSelectionModel(FModel, FHeader));
     FDelegate = new TJSONTreeDelegate(*FModel, this);
     setItemDelegate(FDelegate);
 

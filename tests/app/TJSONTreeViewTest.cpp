@@ -162,6 +162,27 @@ private slots:
         QCOMPARE(SelectedRows(view), all);
     }
 
+    // Select-all over an expanded tree gives one range per parent; each must still cover whole
+    // rows, and so many ranges must not slow the selection or the header's painting down.
+    void ctrlAOverManyParentsSelectsWholeRows() {
+        TNodeStore s;
+        for (int i = 0; i < 2000; ++i) {
+            const TNodeId o = Add(s, TNodeStore::kRoot, "o", "null", jsObject);
+            Add(s, o, "x");
+            Add(s, o, "y");
+        }
+        TJSONTreeView view(s);
+        view.resize(600, 300);
+        view.show();
+        view.FullExpand();
+        QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(s.SelectedCount(), 6000);
+        QCOMPARE(view.selectionModel()->selectedRows(0).size(), 6000);
+        const TNodeId last = s.LastChild(s.LastChild(TNodeStore::kRoot));
+        QVERIFY(view.selectionModel()->isSelected(view.IndexOf(last, 1)));
+        view.repaint();
+    }
+
     void selectionStaysAmongSiblings() {
         TDoc doc;
         doc.s.SetExpanded(doc.c, true);
