@@ -47,8 +47,7 @@ int TCliFields::Run(const std::string& file, std::istream& in, std::ostream& out
                     std::ostream& err) {
     TCliHost host(in);
     TNodeStore store;
-    if (!host.Load(file, store)) {
-        err << host.Failure() << '\n';
+    if (!host.LoadOrReport(file, store, err)) {
         return TCliApp::kFailed;
     }
     if (const auto map = TFieldList::BuildFieldList(store)) {

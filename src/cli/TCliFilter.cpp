@@ -90,8 +90,7 @@ int TCliFilter::Run(const std::string& file, const std::string& expression, std:
                     std::ostream& out, std::ostream& err) {
     TCliHost host(in);
     TNodeStore store;
-    if (!host.Load(file, store)) {
-        err << host.Failure() << '\n';
+    if (!host.LoadOrReport(file, store, err)) {
         return TCliApp::kFailed;
     }
     TTreeFilter::FilterTree(store, expression, nullptr);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <istream>
 #include <new>
+#include <ostream>
 
 namespace {
 
@@ -101,4 +102,12 @@ bool TCliHost::Load(const std::string& file, TNodeStore& store) {
         return false;
     }
     return true;
+}
+
+bool TCliHost::LoadOrReport(const std::string& file, TNodeStore& store, std::ostream& err) {
+    if (Load(file, store)) {
+        return true;
+    }
+    err << FFailure << '\n';
+    return false;
 }

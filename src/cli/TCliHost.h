@@ -29,6 +29,8 @@ public:
     // the store is then untouched and Failure() holds the message.
     bool Load(const std::string& file, TNodeStore& store);
     const std::string& Failure() const { return FFailure; }
+    // Load() for a command: on failure the message goes to `err` as its own line.
+    bool LoadOrReport(const std::string& file, TNodeStore& store, std::ostream& err);
 
     const std::string& StatusText(int panel) const { return FStatus[panel == kPanelTotal ? 0 : 1]; }
 

@@ -18,8 +18,7 @@ int TFindCommand::Run(const std::string& file, const TFindOptions& options, std:
     }
     TCliHost host(in);
     TNodeStore store;
-    if (!host.Load(file, store)) {
-        err << host.Failure() << '\n';
+    if (!host.LoadOrReport(file, store, err)) {
         return TCliApp::kFailed;
     }
     std::string buffer;

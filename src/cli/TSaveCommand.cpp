@@ -12,8 +12,7 @@ int TSaveCommand::Run(const std::string& input, const std::string& output, bool 
                       std::istream& in, std::ostream& err) {
     TCliHost host(in);
     TNodeStore store;
-    if (!host.Load(input, store)) {
-        err << host.Failure() << '\n';
+    if (!host.LoadOrReport(input, store, err)) {
         return TCliApp::kFailed;
     }
     try {

@@ -10,8 +10,7 @@ int TStatsCommand::Run(const std::string& file, std::istream& in, std::ostream& 
                        std::ostream& err) {
     TCliHost host(in);
     TNodeStore store;
-    if (!host.Load(file, store)) {
-        err << host.Failure() << '\n';
+    if (!host.LoadOrReport(file, store, err)) {
         return TCliApp::kFailed;
     }
     out << host.StatusText(TLoaderHost::kPanelTotal) << '\n'

@@ -77,8 +77,7 @@ int TTreeCommand::Run(const std::string& file, std::istream& in, std::ostream& o
                       std::ostream& err) {
     TCliHost host(in);
     TNodeStore store;
-    if (!host.Load(file, store)) {
-        err << host.Failure() << '\n';
+    if (!host.LoadOrReport(file, store, err)) {
         return TCliApp::kFailed;
     }
     Print(store, out);
