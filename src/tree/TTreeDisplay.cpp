@@ -176,8 +176,9 @@ std::string TTreeDisplay::NameMarkup(const TDisplayNode& node, bool childsParent
     }
     out += "<font-color=clGrayText>(";
     AppendNumber(out, node.Level);
+    // The mark changes only the colour: the space after the level stays as in every other row.
     if (childsParent) {
-        out += ")</font-color><B><font-color=clRed>";
+        out += ")</font-color> <B><font-color=clRed>";
         out += text;
         out += ":</font-color></B> ";
     } else {

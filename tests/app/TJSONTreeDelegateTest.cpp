@@ -1,4 +1,5 @@
 #include "app/TJSONTreeDelegate.h"
+#include "app/TJSONDocument.h"
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
 #include "tree/TNodeStore.h"
@@ -14,7 +15,10 @@
 #include <QTextDocumentFragment>
 #include <QToolTip>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -214,6 +218,46 @@ private slots:
                                                 view.palette(), &view),
                  expected);
         QCOMPARE(index.data().toString(), QStringLiteral("\"a<b>b\""));
+    }
+
+    // The children's parent of Select Childs differs from its unmarked row in colour only: the
+    // ink of its Name cell lies where the unmarked row's does.
+    void theRedMarkChangesOnlyTheColour() {
+        TJSONDocument document;
+        TNodeStore& s = document.Store();
+        const TNodeId parent = Add(s, TNodeStore::kRoot, "address", "null", D::jsObject);
+        Add(s, parent, "city", "Kaunas", D::jsString);
+        TJSONTreeView view(s);
+        view.SetDocument(&document);
+        Show(view);
+        const QRect cell = view.visualRect(view.IndexOf(parent, 0));
+        // How far each pixel is from white, in its most changed channel: the same for red and
+        // black ink of the same coverage.
+        int reds = 0;
+        const auto ink = [&] {
+            const QImage image = view.viewport()->grab().toImage();
+            std::vector<int> depth;
+            reds = 0;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QColor c(image.pixel(x, y));
+                    depth.push_back(255 - std::min({c.red(), c.green(), c.blue()}));
+                    reds += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? 1 : 0;
+                }
+            }
+            return depth;
+        };
+        const std::vector<int> plain = ink();
+        QCOMPARE(reds, 0);
+        document.SetChildsParent(parent);
+        const std::vector<int> marked = ink();
+        QVERIFY(reds > 0);
+        QCOMPARE(marked.size(), plain.size());
+        int differing = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            differing += std::abs(plain[i] - marked[i]) > 48 ? 1 : 0;
+        }
+        QCOMPARE(differing, 0);
     }
 };
 

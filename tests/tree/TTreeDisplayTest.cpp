@@ -111,9 +111,9 @@ TEST(TTreeDisplayTest, NameMarkupPatterns) {
          "<font-color=clGrayText>(0)</font-color> <B>" N(
              "\"address\"") ":</B> {} "
                             "<font-color=clBlue>(3)</font-color>"},
-        {"the children's parent is red, no space after the level",
+        {"the children's parent is red, spaced like every other row",
          Node("address", "null", D::jsObject, 3, 0, 0), true,
-         "<font-color=clGrayText>(0)</font-color><B><font-color=clRed>" N(
+         "<font-color=clGrayText>(0)</font-color> <B><font-color=clRed>" N(
              "\"address\"") ":</font-color>"
                             "</B> {} <font-color=clBlue>(3)</font-color>"},
         {"array element that is an array", Node("", "null", D::jsList, 12, 3, 1), false,
