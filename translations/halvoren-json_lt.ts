@@ -197,7 +197,7 @@
         </message>
         <message>
             <source>%s at line %d, column %d, byte %d</source>
-            <translation>%s: %d eilutė, %d stulpelis, %d baitas</translation>
+            <translation>%s: eilutė %d, stulpelis %d, baitas %d</translation>
         </message>
         <message>
             <source>the text is empty</source>
@@ -229,7 +229,7 @@
         </message>
         <message>
             <source>string without its closing '"'</source>
-            <translation>eilutė be uždarančiosios '"'</translation>
+            <translation>simbolių eilutė be uždarančiosios kabutės '"'</translation>
         </message>
         <message>
             <source>expected four hexadecimal digits after \u</source>
