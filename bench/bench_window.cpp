@@ -12,6 +12,7 @@
 #include "app/TProcessController.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TQtMessageSink.h"
+#include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
 
 #include <QEvent>
@@ -42,6 +43,8 @@ int main(int argc, char* argv[]) {
         std::fputs("usage: bench_window FILE\n", stderr);
         return 2;
     }
+    // As the program starts: the document's parse first, then Qt and the window.
+    TdmJSON::StartParseOfArguments(argc, argv);
     QStandardPaths::setTestModeEnabled(true);
     THalvorenApplication app(argc, argv);
     TQtMessageSink::Install();

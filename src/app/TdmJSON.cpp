@@ -35,6 +35,17 @@
 #include <malloc.h>
 
 #include <new>
+#include <utility>
+
+namespace {
+
+// StartParseOfArguments' parse until the window takes it. Main thread only.
+std::unique_ptr<TJSONLoader>& StartedParse() {
+    static std::unique_ptr<TJSONLoader> started;
+    return started;
+}
+
+} // namespace
 
 TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     : QObject(&form), thBuildList(document.thBuildList), FForm(form), FDocument(document),
@@ -283,10 +294,25 @@ void TdmJSON::ShowError(const QString& text, const std::exception* error) {
     TMessageSink::Current().ShowError(text.toStdString(), error);
 }
 
+void TdmJSON::StartParseOfArguments(int argc, const char* const* argv) {
+    if (argc < 2 || !argv[1] || argv[1][0] == '-' || argv[1][0] == '\0') {
+        return;
+    }
+    StartedParse() = TJSONLoader::StartParse(argv[1]);
+}
+
+std::unique_ptr<TJSONLoader> TdmJSON::TakeStartedParse() {
+    return std::move(StartedParse());
+}
+
 void TdmJSON::DoOpenFile(const QString& fileName) {
+    DoOpenFile(fileName, nullptr);
+}
+
+void TdmJSON::DoOpenFile(const QString& fileName, std::unique_ptr<TJSONLoader> started) {
     QString name = fileName;
     if (!name.isEmpty()) {
-        DoTreeBuild(name);
+        Build(name, nullptr, std::move(started));
     } else if (RunDialog(*dlgOpen1) == QDialog::Accepted && !dlgOpen1->selectedFiles().isEmpty()) {
         name = dlgOpen1->selectedFiles().first();
         ClearAfterDialog(*dlgOpen1);
@@ -315,13 +341,25 @@ void TdmJSON::DoTreeBuildText(const QString& text) {
     Build(QString(), &utf8);
 }
 
-void TdmJSON::Build(const QString& fileName, const std::string* text) {
+void TdmJSON::Build(const QString& fileName, const std::string* text,
+                    std::unique_ptr<TJSONLoader> started) {
     // The load keeps the window from painting until it is done: paint it now, so that nothing
     // a closed dialog or menu left on the screen stays on it meanwhile.
     FForm.repaint();
     TAppLoaderHost host(FForm, text);
-    // An empty name parses the clipboard's text (or the given one), which the host hands over.
-    TJSONLoader loader(fileName.toStdString(), &host);
+    const std::string name = fileName.toStdString();
+    if (started && (text || started->FileName() != name)) {
+        started.reset();
+    }
+    std::unique_ptr<TJSONLoader> made;
+    if (started) {
+        started->FinishParse(&host);
+    } else {
+        // An empty name parses the clipboard's text (or the given one), which the host hands
+        // over.
+        made = std::make_unique<TJSONLoader>(name, &host);
+    }
+    TJSONLoader& loader = started ? *started : *made;
     if (!loader.Parsed()) {
         // "Invalid JSON Format" and what went wrong where, or the lack of memory.
         ShowError(QString::fromStdString(loader.FailureText()));

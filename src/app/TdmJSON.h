@@ -15,6 +15,7 @@ class QDialog;
 class QFileDialog;
 class QPrinter;
 class TJSONDocument;
+class TJSONLoader;
 class TXMLAppStorage;
 class TfrmJSON;
 
@@ -79,6 +80,17 @@ public:
     // Opens a JSON file; an empty name asks with the Open dialog. Sets the caption in every
     // case, also after a failed load or a cancelled dialog.
     void DoOpenFile(const QString& fileName);
+    // The same, taking over `started` (TJSONLoader::StartParse), the parse of that file begun
+    // earlier, instead of parsing again; one of another file is dropped.
+    void DoOpenFile(const QString& fileName, std::unique_ptr<TJSONLoader> started);
+
+    // The document named on the command line is parsed from the first moment of the program,
+    // while Qt starts and the window is built: call it first thing in main, with main's
+    // arguments. It guesses the document as the first argument when that is no option (Qt
+    // takes only options out of the arguments); TakeStartedParse hands the parse to the window
+    // that opens the command line's document, and nothing else may use it.
+    static void StartParseOfArguments(int argc, const char* const* argv);
+    static std::unique_ptr<TJSONLoader> TakeStartedParse();
     // Parses and shows the file, or the clipboard text when the name is empty. Shows "Invalid
     // JSON Format" when that gives no root object; the tree then keeps its content. Never
     // changes the caption.
@@ -173,7 +185,8 @@ public slots:
 
 private:
     void CopyNodes(int kind);
-    void Build(const QString& fileName, const std::string* text);
+    void Build(const QString& fileName, const std::string* text,
+               std::unique_ptr<TJSONLoader> started = nullptr);
     QAction* MakeAction(const char* name, int image, const QKeySequence& shortcut);
     void ShowError(const QString& text, const std::exception* error = nullptr);
     // Takes what a closed dialog left on the screen away, before a long step that keeps the

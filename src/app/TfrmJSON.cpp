@@ -23,6 +23,7 @@
 #include "app/UserDataDir.h"
 #include "filter/TTreeFilter.h"
 #include "prefs/TBandLayout.h"
+#include "tree/TJSONLoader.h"
 #include "tree/TNodeStore.h"
 #include "tree/TTypeConversion.h"
 
@@ -536,6 +537,8 @@ void TfrmJSON::FormDestroy() {
 }
 
 bool TfrmJSON::CheckCmdParams() {
+    // Begun for the command line's document (if at all), and for this open only.
+    std::unique_ptr<TJSONLoader> started = TdmJSON::TakeStartedParse();
     if (FArguments.isEmpty()) {
         return false;
     }
@@ -543,7 +546,7 @@ bool TfrmJSON::CheckCmdParams() {
     if (!QFileInfo(first).isFile()) {
         return false;
     }
-    FDataModule->DoOpenFile(first);
+    FDataModule->DoOpenFile(first, std::move(started));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "app/TProcessController.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TQtMessageSink.h"
+#include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
 #include "app/UserDataDir.h"
 #include "messages/TExcLog.h"
@@ -25,6 +26,8 @@ namespace {
 #endif
 
 int main(int argc, char* argv[]) {
+    // The document named on the command line is read while Qt starts and the window is built.
+    TdmJSON::StartParseOfArguments(argc, argv);
     THalvorenApplication app(argc, argv);
     TExceptionDispatcher::InitializeHandler();
     // The core shows its message boxes and its please-wait window through the Qt layer, and

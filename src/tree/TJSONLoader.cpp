@@ -23,9 +23,9 @@
 #include <vector>
 
 TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
-    : FHost(host ? *host : TLoaderHost::Default()), FFileName(fileName) {
+    : FHost(host ? host : &TLoaderHost::Default()), FFileName(fileName) {
     std::unique_ptr<TProgressSink> wait = TProgressSink::Create();
-    wait->Init(FHost.Translate("Analyzing..."));
+    wait->Init(FHost->Translate("Analyzing..."));
     wait->Continue(false);
     FJobRunner = std::make_unique<TJobRunner>(std::string(), true);
     if (!FFileName.empty()) {
@@ -34,7 +34,7 @@ TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
     } else {
         std::string text;
         try {
-            if (!FHost.ClipboardText(text)) {
+            if (!FHost->ClipboardText(text)) {
                 text.clear();
             }
         } catch (const std::bad_alloc&) {
@@ -51,7 +51,48 @@ TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
     // `wait` closes the please-wait window when it goes, on every path.
 }
 
+TJSONLoader::TJSONLoader(TStartTag, const std::string& fileName)
+    : FHost(&TLoaderHost::Default()), FFileName(fileName) {}
+
+std::unique_ptr<TJSONLoader> TJSONLoader::StartParse(const std::string& fileName) {
+    struct stat info;
+    if (fileName.empty() || stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return nullptr;
+    }
+    try {
+        std::unique_ptr<TJSONLoader> loader(new TJSONLoader(TStartTag{}, fileName));
+        // The body of the constructor's own parse job: whatever it leaves is taken as it is.
+        loader->FStartedParse = std::thread([self = loader.get()] {
+            TCustomThreadJob job;
+            job.Param = &self->FFileName;
+            self->ParseFile(job);
+        });
+        return loader;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void TJSONLoader::FinishParse(TLoaderHost* host) {
+    FHost = host ? host : &TLoaderHost::Default();
+    std::unique_ptr<TProgressSink> wait = TProgressSink::Create();
+    wait->Init(FHost->Translate("Analyzing..."));
+    wait->Continue(false);
+    FJobRunner = std::make_unique<TJobRunner>(std::string(), true);
+    if (FStartedParse.joinable()) {
+        // Waited for on a worker, so that the please-wait window lives as during a parse of
+        // the loader's own.
+        FJobRunner->DoJobs({&FStartedParse}, true, [](TCustomThreadJob& job) {
+            static_cast<std::thread*>(job.Param)->join();
+        });
+    }
+    Explain();
+}
+
 TJSONLoader::~TJSONLoader() {
+    if (FStartedParse.joinable()) {
+        FStartedParse.join();
+    }
     FJobRunner.reset();
     FJSON.reset();
 }
@@ -115,22 +156,22 @@ void TJSONLoader::Explain() {
     if (FParsed) {
         return;
     }
-    const std::string source = FFileName.empty() ? FHost.Translate(kClipboard) : FFileName;
+    const std::string source = FFileName.empty() ? FHost->Translate(kClipboard) : FFileName;
     if (FError.Kind == TJSONErrorKind::OutOfMemory) {
-        FFailure = TLoaderHost::FormatTexts(FHost.Translate(kNoMemory), source);
+        FFailure = TLoaderHost::FormatTexts(FHost->Translate(kNoMemory), source);
         return;
     }
-    FFailure = FHost.Translate(kInvalid);
+    FFailure = FHost->Translate(kInvalid);
     std::string detail;
     if (FNotRegular) {
-        detail = TLoaderHost::FormatTexts(FHost.Translate(kCannotOpen), source,
-                                          FHost.Translate(kNotRegular));
+        detail = TLoaderHost::FormatTexts(FHost->Translate(kCannotOpen), source,
+                                          FHost->Translate(kNotRegular));
     } else if (FSystemError) {
-        detail = TLoaderHost::FormatTexts(FHost.Translate(kCannotOpen), source,
+        detail = TLoaderHost::FormatTexts(FHost->Translate(kCannotOpen), source,
                                           std::generic_category().message(FSystemError));
     } else if (FError) {
         detail =
-            FError.Describe([this](std::string_view english) { return FHost.Translate(english); });
+            FError.Describe([this](std::string_view english) { return FHost->Translate(english); });
     }
     if (!detail.empty()) {
         FFailure += '\n';
@@ -159,7 +200,7 @@ void TJSONLoader::BuildTree(TNodeStore* tree) {
         }
     } finally{*tree, wait};
     wait = TProgressSink::Create();
-    wait->Init(FHost.Translate("Building Treeview..."));
+    wait->Init(FHost->Translate("Building Treeview..."));
     wait->Continue(false);
     TNodeStore* param = tree;
     {
@@ -177,7 +218,7 @@ void TJSONLoader::BuildTree(TNodeStore* tree) {
         FJSON.reset();
     }
     UpdateTotals(*tree);
-    if (!FFileName.empty() && FHost.HasRecentList()) {
+    if (!FFileName.empty() && FHost->HasRecentList()) {
         AddToRecent();
     }
 }
@@ -277,13 +318,13 @@ void TJSONLoader::Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* contai
 }
 
 void TJSONLoader::UpdateTotals(const TNodeStore& tree) {
-    FHost.SetStatusText(TLoaderHost::kPanelTotal,
-                        TLoaderHost::FormatCount(FHost.Translate("Total: %D"), tree.Count()));
-    FHost.SetStatusText(
+    FHost->SetStatusText(TLoaderHost::kPanelTotal,
+                         TLoaderHost::FormatCount(FHost->Translate("Total: %D"), tree.Count()));
+    FHost->SetStatusText(
         TLoaderHost::kPanelVisible,
-        TLoaderHost::FormatCount(FHost.Translate("Total Visible: %D"), tree.CountOnView()));
+        TLoaderHost::FormatCount(FHost->Translate("Total Visible: %D"), tree.CountOnView()));
 }
 
 void TJSONLoader::AddToRecent() {
-    FHost.AddToRecent(FFileName);
+    FHost->AddToRecent(FFileName);
 }

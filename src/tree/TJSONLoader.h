@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 class TCustomThreadJob;
 class TJobRunner;
@@ -21,7 +22,9 @@ class TNodeStore;
 // is not an object, an exception in the parser) gives Parsed() false and no document; nothing
 // is shown here. The parsed document is freed as soon as the tree is built.
 //
-// Main thread only (the jobs run on workers while it waits).
+// Main thread only (the jobs run on workers while it waits). StartParse may come before there is
+// a main window or a host: it parses on a thread of its own, and FinishParse takes the result
+// over on the main thread as the constructor would have.
 class TJSONLoader {
 public:
     // Parses `fileName`, or, when it is empty, the host's clipboard text. `host` (not owned,
@@ -30,6 +33,17 @@ public:
     virtual ~TJSONLoader();
     TJSONLoader(const TJSONLoader&) = delete;
     TJSONLoader& operator=(const TJSONLoader&) = delete;
+
+    // Starts parsing the regular file `fileName` at once, on a thread of its own, with nothing
+    // shown and nothing translated: the document named on the command line is read while the
+    // program starts. nullptr, with nothing started, for anything that is not a regular file
+    // (a pipe would block the read) or when no thread can be started; the caller then loads
+    // through the constructor. Until FinishParse only FileName() may be asked.
+    static std::unique_ptr<TJSONLoader> StartParse(const std::string& fileName);
+    // Ends the parse StartParse began, on the main thread, as the constructor ends its own:
+    // "Analyzing..." shows while it waits for the parse, and the message is made with `host`'s
+    // texts (nullptr: the silent default; it must outlive the loader). Once only.
+    void FinishParse(TLoaderHost* host = nullptr);
 
     bool Parsed() const { return FParsed; }
     // Why the parse failed (kind None when it did not, or when no text came to the parser).
@@ -71,13 +85,15 @@ public:
     static constexpr std::string_view kClipboard = "the clipboard text";
 
 private:
+    struct TStartTag {};
+    TJSONLoader(TStartTag, const std::string& fileName);
     void Accept(TJSONroot root);
     void Explain();
     // AddNode; with `release` (the document's arena), gives the document's memory back behind
     // the walk, for a document that is freed right after.
     void Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* container, TJSONarena* release);
 
-    TLoaderHost& FHost;
+    TLoaderHost* FHost; // never nullptr
     TJSONroot FJSON;
     bool FParsed = false;
     TJSONParseError FError;
@@ -86,4 +102,5 @@ private:
     std::string FFailure;
     std::string FFileName;
     std::unique_ptr<TJobRunner> FJobRunner;
+    std::thread FStartedParse; // StartParse's, until FinishParse has waited for it
 };

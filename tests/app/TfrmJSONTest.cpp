@@ -14,6 +14,7 @@
 #include "app/UserDataDir.h"
 #include "messages/TMessageSink.h"
 #include "messages/TProgressSink.h"
+#include "tree/TJSONLoader.h"
 #include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
 #include "tree/TNodeStoreObserver.h"
@@ -947,8 +948,28 @@ private slots:
         return QStringLiteral(HALVOREN_TEST_DATA "/") + QLatin1String(name);
     }
 
+    // As main does before Qt starts: the command line's document is parsed from the first
+    // moment, and the window takes the parse over.
+    static void StartParseOf(const QString& file) {
+        const QByteArray name = file.toLocal8Bit();
+        const char* const argv[] = {"halvoren-json", name.constData(), nullptr};
+        TdmJSON::StartParseOfArguments(2, argv);
+    }
+
+    static void openAtStart_data() {
+        QTest::addColumn<bool>("started");
+        QTest::newRow("parsed by the window") << false;
+        QTest::newRow("parsed from the start") << true;
+    }
+
+    void aCommandLineDocumentIsBuiltBeforeTheWindowShows_data() { openAtStart_data(); }
     void aCommandLineDocumentIsBuiltBeforeTheWindowShows() {
+        QFETCH(bool, started);
+        if (started) {
+            StartParseOf(Data("doc.json"));
+        }
         auto window = MakeWindow({Data("doc.json"), Data("other.json")});
+        QVERIFY(!TdmJSON::TakeStartedParse());
         QVERIFY(!window->isVisible());
         QVERIFY(FSink.Messages.empty());
         QCOMPARE(window->Store().Count(), 9u);
@@ -962,12 +983,38 @@ private slots:
         QVERIFY(window->dm()->aSave->isEnabled());
     }
 
+    void aDocumentThatIsNoObjectIsRefused_data() { openAtStart_data(); }
     void aDocumentThatIsNoObjectIsRefused() {
+        QFETCH(bool, started);
+        if (started) {
+            StartParseOf(Data("array.json"));
+        }
         auto window = MakeWindow({Data("array.json")});
         QCOMPARE(FSink.Messages, std::vector<std::string>{kNotObject});
         QVERIFY(!window->isVisible());
         QCOMPARE(window->Store().Count(), 0u);
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("array.json"));
+    }
+
+    // A parse begun for the command line is the window's own at start and nobody else's: not
+    // that of a window opening another file, nor of one opening none.
+    void aParseStartedAtStartServesOnlyTheOpenOfItsFile() {
+        StartParseOf(Data("doc.json"));
+        auto other = MakeWindow({Data("array.json")});
+        QCOMPARE(FSink.Messages, std::vector<std::string>{kNotObject});
+        QCOMPARE(other->Store().Count(), 0u);
+        QVERIFY(!TdmJSON::TakeStartedParse());
+
+        StartParseOf(Data("doc.json"));
+        auto empty = MakeWindow();
+        QVERIFY(!TdmJSON::TakeStartedParse());
+        QCOMPARE(empty->Store().Count(), 0u);
+        QCOMPARE(empty->windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
+
+        // An option first is no document; nothing is started.
+        const char* const argv[] = {"halvoren-json", "-style", "fusion", nullptr};
+        TdmJSON::StartParseOfArguments(3, argv);
+        QVERIFY(!TdmJSON::TakeStartedParse());
     }
 
     void aFailedOpenKeepsTheTreeButNamesTheFile() {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -339,6 +340,79 @@ TEST(TJSONLoaderTest, PleaseWaitStepsAndTranslatedTexts) {
     sink.Log.clear();
     TJSONLoader failed(kData + "/array.json", &host);
     EXPECT_EQ(sink.Log, (std::vector<std::string>{"Init:lt:Analyzing...", "Continue", "Free"}));
+}
+
+// A parse started before there is a host ends exactly as the loader's own: the same steps of
+// the please-wait window, the message in the host's language, the same tree, totals and list.
+TEST(TJSONLoaderTest, AParseStartedAheadEndsAsTheLoadersOwn) {
+    for (const char* name :
+         {"ab.json", "example.json", "empty.json", "array.json", "broken.json"}) {
+        SCOPED_TRACE(name);
+        const std::string path = kData + "/" + name;
+        struct TOutcome {
+            std::vector<std::string> Steps;
+            bool Parsed = false;
+            std::string Failure;
+            std::vector<std::string> Rows;
+            std::string Status[2];
+            std::vector<std::string> Recent;
+        };
+        const auto load = [&](bool ahead) {
+            TOutcome outcome;
+            TSinkLog sink;
+            TFakeHost host;
+            host.Prefix = "lt:";
+            TNodeStore store;
+            store.AppendChild(TNodeStore::kRoot, TNodeData{"kept", "1", 1, 1});
+            std::unique_ptr<TJSONLoader> loader;
+            if (ahead) {
+                loader = TJSONLoader::StartParse(path);
+                EXPECT_NE(loader, nullptr);
+                if (!loader) {
+                    return outcome;
+                }
+                EXPECT_TRUE(sink.Log.empty()) << "nothing shows before the parse is taken over";
+                EXPECT_EQ(loader->FileName(), path);
+                loader->FinishParse(&host);
+            } else {
+                loader = std::make_unique<TJSONLoader>(path, &host);
+            }
+            outcome.Parsed = loader->Parsed();
+            outcome.Failure = loader->FailureText();
+            loader->BuildTree(&store);
+            outcome.Steps = sink.Log;
+            outcome.Rows = Rows(store);
+            outcome.Status[0] = host.Status[0];
+            outcome.Status[1] = host.Status[1];
+            outcome.Recent = host.Recent;
+            return outcome;
+        };
+        const TOutcome own = load(false);
+        const TOutcome ahead = load(true);
+        EXPECT_EQ(ahead.Steps, own.Steps);
+        EXPECT_EQ(ahead.Parsed, own.Parsed);
+        EXPECT_EQ(ahead.Failure, own.Failure);
+        EXPECT_EQ(ahead.Rows, own.Rows);
+        EXPECT_EQ(ahead.Status[0], own.Status[0]);
+        EXPECT_EQ(ahead.Status[1], own.Status[1]);
+        EXPECT_EQ(ahead.Recent, own.Recent);
+    }
+
+    // Only a regular file is read ahead: a pipe would block the read until a writer came.
+    char pattern[] = "/tmp/halvoren-ahead-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string fifo = std::string(pattern) + "/pipe.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path :
+         {kData + "/no-such-file.json", kData, std::string("/dev/zero"), fifo, std::string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(TJSONLoader::StartParse(path), nullptr);
+    }
+    std::remove(fifo.c_str());
+    rmdir(pattern);
+
+    // A parse taken over by nobody is waited for and freed with the loader.
+    EXPECT_NE(TJSONLoader::StartParse(kData + "/example.json"), nullptr);
 }
 
 TEST(TJSONLoaderTest, AddNodeAndBuildTreeEdges) {
