@@ -129,15 +129,6 @@ TDetailsGridView::TDetailsGridView(TNodeStore& store, QWidget* parent)
     aExport = new QAction(this);
     aExport->setObjectName(QStringLiteral("aExport"));
     connect(aExport, &QAction::triggered, this, &TDetailsGridView::DoExport);
-    dlgExport = new QFileDialog(this);
-    dlgExport->setObjectName(QStringLiteral("dlgExport"));
-    dlgExport->setAcceptMode(QFileDialog::AcceptSave);
-    dlgExport->setFileMode(QFileDialog::AnyFile);
-    dlgExport->setDefaultSuffix(QStringLiteral("csv"));
-    connect(dlgExport, &QFileDialog::filterSelected, this, [this](const QString& filter) {
-        const bool tsv = dlgExport->nameFilters().indexOf(filter) == 1;
-        dlgExport->setDefaultSuffix(tsv ? QStringLiteral("tsv") : QStringLiteral("csv"));
-    });
     FDialogRunner = [](QDialog& dialog) { return dialog.exec(); };
     retranslate();
 
@@ -421,10 +412,34 @@ void TDetailsGridView::ForgetChildsParent() {
 void TDetailsGridView::retranslate() {
     aExport->setText(tr("Export..."));
     aExport->setToolTip(tr("Export..."));
-    dlgExport->setWindowTitle(tr("Export Grid..."));
-    const int chosen = int(dlgExport->nameFilters().indexOf(dlgExport->selectedNameFilter()));
-    dlgExport->setNameFilters({tr("CSV files (*.csv)"), tr("Tab-separated text (*.tsv *.tab)")});
-    dlgExport->selectNameFilter(dlgExport->nameFilters().value(chosen < 0 ? 0 : chosen));
+    if (FExportDialog) {
+        RetranslateExportDialog();
+    }
+}
+
+QFileDialog* TDetailsGridView::dlgExport() {
+    if (!FExportDialog) {
+        FExportDialog = new QFileDialog(this);
+        FExportDialog->setObjectName(QStringLiteral("dlgExport"));
+        FExportDialog->setAcceptMode(QFileDialog::AcceptSave);
+        FExportDialog->setFileMode(QFileDialog::AnyFile);
+        FExportDialog->setDefaultSuffix(QStringLiteral("csv"));
+        connect(FExportDialog, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+            const bool tsv = FExportDialog->nameFilters().indexOf(filter) == 1;
+            FExportDialog->setDefaultSuffix(tsv ? QStringLiteral("tsv") : QStringLiteral("csv"));
+        });
+        RetranslateExportDialog();
+    }
+    return FExportDialog;
+}
+
+void TDetailsGridView::RetranslateExportDialog() {
+    FExportDialog->setWindowTitle(tr("Export Grid..."));
+    const int chosen =
+        int(FExportDialog->nameFilters().indexOf(FExportDialog->selectedNameFilter()));
+    FExportDialog->setNameFilters(
+        {tr("CSV files (*.csv)"), tr("Tab-separated text (*.tsv *.tab)")});
+    FExportDialog->selectNameFilter(FExportDialog->nameFilters().value(chosen < 0 ? 0 : chosen));
 }
 
 void TDetailsGridView::SetDialogRunner(std::function<int(QDialog&)> runner) {
@@ -451,10 +466,11 @@ void TDetailsGridView::CopySelectedCells() {
 }
 
 void TDetailsGridView::DoExport() {
-    if (FDialogRunner(*dlgExport) != QDialog::Accepted || dlgExport->selectedFiles().isEmpty()) {
+    QFileDialog& dialog = *dlgExport();
+    if (FDialogRunner(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return;
     }
-    ExportTo(dlgExport->selectedFiles().first());
+    ExportTo(dialog.selectedFiles().first());
 }
 
 bool TDetailsGridView::ExportTo(const QString& fileName) {

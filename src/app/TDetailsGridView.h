@@ -49,7 +49,8 @@ public:
     // "Export...": asks for a file (CSV or tab-separated text, by the chosen type) and writes
     // the whole grid there; a failure is shown and keeps the old file.
     QAction* aExport = nullptr;
-    QFileDialog* dlgExport = nullptr;
+    // Its dialog, made when first asked for and kept with the user's last choice.
+    QFileDialog* dlgExport();
     void DoExport();
     // Writes the whole grid to `fileName` in the format its name says; false after showing why
     // it failed.
@@ -96,6 +97,7 @@ protected:
                                                          const QEvent* event) const override;
 
 private:
+    void RetranslateExportDialog();
     class TViewGrid;
 
     void kgrdNodeClick();
@@ -117,4 +119,5 @@ private:
     QPersistentModelIndex FPressed;
     mutable QPersistentModelIndex FAnchor;
     std::function<int(QDialog&)> FDialogRunner;
+    QFileDialog* FExportDialog = nullptr;
 };

@@ -49,7 +49,6 @@ std::unique_ptr<TJSONLoader>& StartedParse() {
 
 TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     : QObject(&form), thBuildList(document.thBuildList), FForm(form), FDocument(document),
-      FPrinter(std::make_unique<QPrinter>()),
       FDialogRunner([](QDialog& dialog) { return dialog.exec(); }) {
     setObjectName(QStringLiteral("dmJSON"));
 
@@ -133,22 +132,6 @@ TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
     connect(aCopyJSON, &QAction::triggered, this, &TdmJSON::aCopyJSONExecute);
     // Find, Find Next and Find Previous are the find bar's; the window connects them.
     // Back is the details grid's; the window connects it.
-
-    dlgOpen1 = new QFileDialog(&FForm);
-    dlgOpen1->setObjectName(QStringLiteral("dlgOpen1"));
-    dlgOpen1->setAcceptMode(QFileDialog::AcceptOpen);
-    dlgOpen1->setFileMode(QFileDialog::ExistingFile);
-    dlgOpen1->setDefaultSuffix(QStringLiteral("json"));
-    dlgOpen1->setSizeGripEnabled(true);
-
-    dlgSave1 = new QFileDialog(&FForm);
-    dlgSave1->setObjectName(QStringLiteral("dlgSave1"));
-    dlgSave1->setAcceptMode(QFileDialog::AcceptSave);
-    dlgSave1->setFileMode(QFileDialog::AnyFile);
-    dlgSave1->setDefaultSuffix(QStringLiteral(".json"));
-    dlgSave1->setSizeGripEnabled(true);
-    // Qt asks before an existing file is overwritten unless told otherwise.
-    dlgSave1->setOption(QFileDialog::DontConfirmOverwrite, false);
 
     retranslate();
 }
@@ -244,19 +227,58 @@ void TdmJSON::retranslate() {
         text.action->setToolTip(text.caption);
     }
 
-    dlgOpen1->setWindowTitle(tr("Select JSON file..."));
-    dlgOpen1->setNameFilters(NameFilters(tr("JSON files (*.json)|*.json")));
+    if (FOpenDialog) {
+        RetranslateOpenDialog();
+    }
+    if (FSaveDialog) {
+        RetranslateSaveDialog();
+    }
+}
 
-    const QString chosen = dlgSave1->selectedNameFilter();
-    const int chosenIndex = int(dlgSave1->nameFilters().indexOf(chosen));
-    dlgSave1->setWindowTitle(tr("Select Where A File Must Be Saved..."));
+QFileDialog* TdmJSON::dlgOpen1() {
+    if (!FOpenDialog) {
+        FOpenDialog = new QFileDialog(&FForm);
+        FOpenDialog->setObjectName(QStringLiteral("dlgOpen1"));
+        FOpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+        FOpenDialog->setFileMode(QFileDialog::ExistingFile);
+        FOpenDialog->setDefaultSuffix(QStringLiteral("json"));
+        FOpenDialog->setSizeGripEnabled(true);
+        RetranslateOpenDialog();
+    }
+    return FOpenDialog;
+}
+
+QFileDialog* TdmJSON::dlgSave1() {
+    if (!FSaveDialog) {
+        FSaveDialog = new QFileDialog(&FForm);
+        FSaveDialog->setObjectName(QStringLiteral("dlgSave1"));
+        FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+        FSaveDialog->setFileMode(QFileDialog::AnyFile);
+        FSaveDialog->setDefaultSuffix(QStringLiteral(".json"));
+        FSaveDialog->setSizeGripEnabled(true);
+        // Qt asks before an existing file is overwritten unless told otherwise.
+        FSaveDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+        RetranslateSaveDialog();
+    }
+    return FSaveDialog;
+}
+
+void TdmJSON::RetranslateOpenDialog() {
+    FOpenDialog->setWindowTitle(tr("Select JSON file..."));
+    FOpenDialog->setNameFilters(NameFilters(tr("JSON files (*.json)|*.json")));
+}
+
+void TdmJSON::RetranslateSaveDialog() {
+    const QString chosen = FSaveDialog->selectedNameFilter();
+    const int chosenIndex = int(FSaveDialog->nameFilters().indexOf(chosen));
+    FSaveDialog->setWindowTitle(tr("Select Where A File Must Be Saved..."));
     const QStringList saveFilters =
         NameFilters(tr("JSON file (ANSI) (*.json)|*.json|JSON file (UTF8) (*.json)|*.json"));
-    dlgSave1->setNameFilters(saveFilters);
+    FSaveDialog->setNameFilters(saveFilters);
     // UTF-8 is offered first; afterwards the dialog keeps the user's last choice.
     const int select = FSaveFilterChosen && chosenIndex >= 0 ? chosenIndex : 1;
     if (select < saveFilters.size()) {
-        dlgSave1->selectNameFilter(saveFilters[select]);
+        FSaveDialog->selectNameFilter(saveFilters[select]);
     }
 }
 
@@ -279,6 +301,9 @@ QStringList TdmJSON::NameFilters(const QString& filter) {
 }
 
 QPrinter& TdmJSON::Printer() {
+    if (!FPrinter) {
+        FPrinter = std::make_unique<QPrinter>();
+    }
     return *FPrinter;
 }
 
@@ -313,9 +338,10 @@ void TdmJSON::DoOpenFile(const QString& fileName, std::unique_ptr<TJSONLoader> s
     QString name = fileName;
     if (!name.isEmpty()) {
         Build(name, nullptr, std::move(started));
-    } else if (RunDialog(*dlgOpen1) == QDialog::Accepted && !dlgOpen1->selectedFiles().isEmpty()) {
-        name = dlgOpen1->selectedFiles().first();
-        ClearAfterDialog(*dlgOpen1);
+    } else if (QFileDialog& dialog = *dlgOpen1();
+               RunDialog(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        name = dialog.selectedFiles().first();
+        ClearAfterDialog(dialog);
         DoTreeBuild(name);
     }
     FForm.SetDocumentCaption(name);
@@ -388,12 +414,13 @@ bool TdmJSON::DoSaveFile(const QString& fileName) {
     if (!fileName.isEmpty()) {
         return DoTreeSave(fileName, false);
     }
-    if (RunDialog(*dlgSave1) != QDialog::Accepted || dlgSave1->selectedFiles().isEmpty()) {
+    QFileDialog& dialog = *dlgSave1();
+    if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }
     FSaveFilterChosen = true;
-    const int entry = int(dlgSave1->nameFilters().indexOf(dlgSave1->selectedNameFilter())) + 1;
-    return DoTreeSave(dlgSave1->selectedFiles().first(), entry == 2);
+    const int entry = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    return DoTreeSave(dialog.selectedFiles().first(), entry == 2);
 }
 
 bool TdmJSON::DoTreeSave(const QString& fileName, bool utf8) {
@@ -455,19 +482,19 @@ void TdmJSON::aPasteJSONExecute() {
 }
 
 void TdmJSON::aPrintParamsExecute() {
-    QPageSetupDialog dialog(FPrinter.get(), &FForm);
+    QPageSetupDialog dialog(&Printer(), &FForm);
     RunDialog(dialog);
 }
 
 void TdmJSON::aPrintExecute() {
     // The print dialog confirms the printer first: a desktop without a configured printer
     // still offers printing to a file there.
-    QPrintDialog dialog(FPrinter.get(), &FForm);
+    QPrintDialog dialog(&Printer(), &FForm);
     dialog.setWindowTitle(tr("Print..."));
     if (RunDialog(dialog) != QDialog::Accepted) {
         return;
     }
-    if (TTreePrinter::Print(*FForm.vtJSON, *FPrinter) < 0) {
+    if (TTreePrinter::Print(*FForm.vtJSON, Printer()) < 0) {
         ShowError(tr("The printer could not be started."));
     }
 }

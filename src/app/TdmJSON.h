@@ -128,10 +128,13 @@ public:
     // and with a map built now when there is none. True when it was closed with Apply.
     bool ShowNustat();
 
-    // The dialogs, configured by retranslate(): titles, filters, options.
-    QFileDialog* dlgOpen1;
-    QFileDialog* dlgSave1;
-    // The process's current printer, which Printer Settings sets up and Print uses.
+    // The dialogs, with their titles, filters and options in the current language. Each is
+    // made when first asked for (a file dialog costs a start-up several milliseconds) and kept
+    // from then on, with the user's last choices.
+    QFileDialog* dlgOpen1();
+    QFileDialog* dlgSave1();
+    // The process's current printer, which Printer Settings sets up and Print uses; made when
+    // first asked for.
     QPrinter& Printer();
 
     // How a modal dialog is run; by default QDialog::exec(). Tests put in one that fills the
@@ -194,9 +197,13 @@ private:
     void ClearAfterDialog(QDialog& dialog);
     // After Hide or Unhide Empty Nodes: empties the grid when the selection went with the nodes.
     void ForgetHiddenRows(bool wasSelected);
+    void RetranslateOpenDialog();
+    void RetranslateSaveDialog();
 
     TfrmJSON& FForm;
     TJSONDocument& FDocument;
+    QFileDialog* FOpenDialog = nullptr;
+    QFileDialog* FSaveDialog = nullptr;
     std::unique_ptr<QPrinter> FPrinter;
     TDialogRunner FDialogRunner;
     bool FSaveFilterChosen = false;

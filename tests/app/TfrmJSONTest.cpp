@@ -216,13 +216,13 @@ private slots:
 
     void dialogsCarryTheirFiltersAndOptions() {
         auto window = MakeWindow();
-        QFileDialog* open = window->dm()->dlgOpen1;
+        QFileDialog* open = window->dm()->dlgOpen1();
         QCOMPARE(open->nameFilters(), QStringList{QStringLiteral("JSON files (*.json)")});
         QCOMPARE(open->fileMode(), QFileDialog::ExistingFile);
         QCOMPARE(open->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(open->defaultSuffix(), QStringLiteral("json"));
 
-        QFileDialog* save = window->dm()->dlgSave1;
+        QFileDialog* save = window->dm()->dlgSave1();
         QCOMPARE(save->windowTitle(), QStringLiteral("Select Where A File Must Be Saved..."));
         QCOMPARE(save->nameFilters(), (QStringList{QStringLiteral("JSON file (ANSI) (*.json)"),
                                                    QStringLiteral("JSON file (UTF8) (*.json)")}));
@@ -881,6 +881,9 @@ private slots:
     void switchingTheLanguageRetranslatesEveryText() {
         auto window = MakeWindow();
         TdmJSON& dm = *window->dm();
+        // Made before the switch: the switch itself must put them into the new language.
+        dm.dlgOpen1();
+        dm.dlgSave1();
         QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("lt")));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
         QCOMPARE(TTranslationService::CurrentLanguage(), QStringLiteral("lt"));
@@ -893,9 +896,9 @@ private slots:
         QCOMPARE(dm.aNew->toolTip(), QStringLiteral("Naujas"));
         QCOMPARE(window->miFile->title(), QStringLiteral("Byla"));
         QCOMPARE(window->sbPanels[0]->text(), QStringLiteral("Iš viso: 0"));
-        QCOMPARE(dm.dlgOpen1->windowTitle(), QStringLiteral("Pasirinkite JSON bylą..."));
+        QCOMPARE(dm.dlgOpen1()->windowTitle(), QStringLiteral("Pasirinkite JSON bylą..."));
         // The Save dialog keeps UTF-8 chosen across the change.
-        QVERIFY(dm.dlgSave1->selectedNameFilter().contains(QStringLiteral("UTF8")));
+        QVERIFY(dm.dlgSave1()->selectedNameFilter().contains(QStringLiteral("UTF8")));
 
         window->SetDocumentCaption(QStringLiteral("a.json"));
         QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("en")));
@@ -1182,7 +1185,7 @@ private slots:
         QVERIFY(FSink.Messages.empty());
 
         // The dialog keeps the last choice.
-        QVERIFY(window->dm()->dlgSave1->selectedNameFilter().contains(QStringLiteral("ANSI")));
+        QVERIFY(window->dm()->dlgSave1()->selectedNameFilter().contains(QStringLiteral("ANSI")));
     }
 
     void aSaveThatFailsIsReported() {
