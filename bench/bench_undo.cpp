@@ -2,6 +2,7 @@
 // 500,000 nodes, Convert To on 100,000 selected nodes, a sort of the whole tree; and the memory
 // each step holds for its undo. Only the store and the step are measured: a view in front of
 // the store resets once per step (one update bracket) and adds its own cost.
+#include "UndoDocument.h"
 #include "tree/TDeleteChange.h"
 #include "tree/TNodeStore.h"
 #include "tree/TOrderChange.h"
@@ -20,35 +21,12 @@ namespace {
 
 using D = TTreeDisplay;
 
-constexpr int kRecords = 50000; // 10 nodes each: 500,000 nodes per half
-
-// Two top-level arrays of records, each about 500,000 nodes:
-// {"first": [{"id", "title", "price", "note", "tags": {"color", "size", "meta": {"code"}}}, ...],
-//  "second": [...]}
-void AddRecords(TNodeStore& s, const char* name, int records) {
-    const TNodeId items = s.AppendChild(TNodeStore::kRoot, {name, "", D::jsList, 1});
-    std::string text;
-    for (int i = 0; i < records; ++i) {
-        const TNodeId record = s.AppendChild(items, {"", "", D::jsObject, 1});
-        text = std::to_string((i * 7919) % records);
-        s.AppendChild(record, {"id", text, D::jsNumber, 1});
-        s.AppendChild(record, {"title", "Item " + text, D::jsString, 1});
-        s.AppendChild(record, {"price", std::to_string(i % 97) + ".50", D::jsNumber, 1});
-        s.AppendChild(record, {"note", i % 2 ? "" : "x", D::jsString, 1});
-        const TNodeId tags = s.AppendChild(record, {"tags", "", D::jsObject, 1});
-        s.AppendChild(tags, {"color", i % 3 ? "red" : "blue", D::jsString, 1});
-        s.AppendChild(tags, {"size", i % 4 ? "M" : "XL", D::jsString, 1});
-        const TNodeId meta = s.AppendChild(tags, {"meta", "", D::jsObject, 1});
-        s.AppendChild(meta, {"code", "C" + std::to_string(i % 50), D::jsString, 1});
-    }
-}
-
 TNodeStore& Document() {
     static const std::unique_ptr<TNodeStore> store = [] {
         auto s = std::make_unique<TNodeStore>();
         TNodeStore::TUpdateGuard bracket(*s);
-        AddRecords(*s, "first", kRecords);
-        AddRecords(*s, "second", kRecords);
+        UndoDocument::AddRecords(*s, "first");
+        UndoDocument::AddRecords(*s, "second");
         s->ExpandAll();
         return s;
     }();

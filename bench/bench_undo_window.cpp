@@ -2,10 +2,10 @@
 // laying out and painting after each one, on about 1,000,000 nodes. Prints milliseconds.
 //
 //   bench_undo_window [repetitions]     (QT_QPA_PLATFORM=offscreen for no display)
+#include "UndoDocument.h"
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
 #include "tree/TNodeStore.h"
-#include "tree/TTreeDisplay.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QUndoStack>
@@ -15,27 +15,6 @@
 #include <string>
 namespace {
 
-using D = TTreeDisplay;
-
-constexpr int kRecords = 50000; // 10 nodes each: about 500,000 nodes per array
-
-void AddRecords(TNodeStore& s, const char* name, int records) {
-    const TNodeId items = s.AppendChild(TNodeStore::kRoot, {name, "", D::jsList, 1});
-    std::string text;
-    for (int i = 0; i < records; ++i) {
-        const TNodeId record = s.AppendChild(items, {"", "", D::jsObject, 1});
-        text = std::to_string((i * 7919) % records);
-        s.AppendChild(record, {"id", text, D::jsNumber, 1});
-        s.AppendChild(record, {"title", "Item " + text, D::jsString, 1});
-        s.AppendChild(record, {"price", std::to_string(i % 97) + ".50", D::jsNumber, 1});
-        s.AppendChild(record, {"note", i % 2 ? "" : "x", D::jsString, 1});
-        const TNodeId tags = s.AppendChild(record, {"tags", "", D::jsObject, 1});
-        s.AppendChild(tags, {"color", i % 3 ? "red" : "blue", D::jsString, 1});
-        s.AppendChild(tags, {"size", i % 4 ? "M" : "XL", D::jsString, 1});
-        const TNodeId meta = s.AppendChild(tags, {"meta", "", D::jsObject, 1});
-        s.AppendChild(meta, {"code", "C" + std::to_string(i % 50), D::jsString, 1});
-    }
-}
 // Times `what` done by `f` until the view has laid out and painted what it shows.
 template <typename F> double Timed(QApplication& app, QWidget& view, F&& f) {
     QElapsedTimer clock;
@@ -66,8 +45,8 @@ int main(int argc, char** argv) {
     TNodeStore& s = doc.Store();
     {
         TNodeStore::TUpdateGuard bracket(s);
-        AddRecords(s, "first", kRecords);
-        AddRecords(s, "second", kRecords);
+        UndoDocument::AddRecords(s, "first");
+        UndoDocument::AddRecords(s, "second");
         s.SetExpanded(s.First(), true);
         s.SetExpanded(s.LastChild(TNodeStore::kRoot), true);
     }

@@ -1,5 +1,6 @@
 #include "cli/TFindCommand.h"
 
+#include "cli/TChunkedOutput.h"
 #include "cli/TCliApp.h"
 #include "cli/TCliHost.h"
 #include "find/TFindMatcher.h"
@@ -21,16 +22,12 @@ int TFindCommand::Run(const std::string& file, const TFindOptions& options, std:
     if (!host.LoadOrReport(file, store, err)) {
         return TCliApp::kFailed;
     }
-    std::string buffer;
+    TChunkedOutput output(out);
     for (const TNodeId node : TTreeFind::FindAll(store, matcher, true)) {
-        buffer += TNodePath::JqPath(store, node);
-        buffer += '\n';
-        if (buffer.size() >= (std::size_t{1} << 16)) {
-            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
-        }
+        output.Text() += TNodePath::JqPath(store, node);
+        output.Text() += '\n';
+        output.LineEnded();
     }
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.flush();
+    output.Finish();
     return TCliApp::kOk;
 }

@@ -1,5 +1,6 @@
 #include "cli/TPathCommand.h"
 
+#include "cli/TChunkedOutput.h"
 #include "cli/TCliApp.h"
 #include "cli/TCliHost.h"
 #include "tree/TJSONSaver.h"
@@ -9,15 +10,9 @@
 
 #include <ostream>
 
-namespace {
-
-constexpr std::size_t kChunk = std::size_t{1} << 16;
-
-} // namespace
-
 void TPathCommand::Print(const TNodeStore& store, std::ostream& out) {
-    std::string buffer;
-    buffer.reserve(kChunk + 256);
+    TChunkedOutput output(out);
+    std::string& buffer = output.Text();
     TNodePath::ForEachJqPath(store, [&](TNodeId node, std::string_view path) {
         buffer += path;
         buffer += '\t';
@@ -27,12 +22,9 @@ void TPathCommand::Print(const TNodeStore& store, std::ostream& out) {
             buffer += TJSONSaver::ValueText(store, node);
         }
         buffer += '\n';
-        if (buffer.size() >= kChunk) {
-            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
-        }
+        output.LineEnded();
     });
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    output.Finish();
 }
 
 int TPathCommand::Run(const std::string& file, std::istream& in, std::ostream& out,

@@ -1,5 +1,6 @@
 #include "cli/TTreeCommand.h"
 
+#include "cli/TChunkedOutput.h"
 #include "cli/TCliApp.h"
 #include "cli/TCliHost.h"
 #include "tree/TNodeStore.h"
@@ -9,8 +10,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr std::size_t kChunk = std::size_t{1} << 16;
 
 void AppendNumber(std::string& line, std::uint64_t n) {
     char digits[24];
@@ -52,8 +51,8 @@ void AppendEscaped(std::string& line, std::string_view text) {
 } // namespace
 
 void TTreeCommand::Print(const TNodeStore& store, std::ostream& out) {
-    std::string buffer;
-    buffer.reserve(kChunk + 256);
+    TChunkedOutput output(out);
+    std::string& buffer = output.Text();
     for (TNodeId node = store.First(); node != kNoNode; node = store.Next(node)) {
         AppendNumber(buffer, static_cast<std::uint64_t>(store.Level(node)));
         buffer += '\t';
@@ -65,12 +64,9 @@ void TTreeCommand::Print(const TNodeStore& store, std::ostream& out) {
         buffer += '\t';
         AppendNumber(buffer, store.ChildCount(node));
         buffer += '\n';
-        if (buffer.size() >= kChunk) {
-            out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-            buffer.clear();
-        }
+        output.LineEnded();
     }
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    output.Finish();
 }
 
 int TTreeCommand::Run(const std::string& file, std::istream& in, std::ostream& out,
