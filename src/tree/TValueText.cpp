@@ -5,7 +5,6 @@
 #include "json/TJSONnumber.h"
 #include "json/TJSONstring.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -112,60 +111,70 @@ template <typename TFloat> std::size_t Format(TFloat value, char* out) noexcept 
     return Layout(negative, digits, n, exponent + 1, out);
 }
 
-// The significant digits of a number's text: when there are at most 15 and the value lies in
-// the normal range of double, the double holds exactly that decimal to 15 digits, so the text
-// is laid out from the digits without converting to a double at all, and it gives the double
-// back. A zero is "0", exact unless it carries a "-". Gives false when neither holds.
-bool LayoutFromText(std::string_view text, char* out, std::size_t& size, bool& exact) noexcept {
+// What one pass over a number text of the JSON grammar gives: the sign, the first 15
+// significant digits, what follows them, and the decimal exponent e of 0.d1d2... x 10^e.
+struct TDigits {
+    bool Negative = false;
+    bool Zero = true;       // no significant digit at all
+    char Digits[kDigits];   // the first significant digits, zeros among them
+    int Kept = 0;           // digits in Digits
+    int Last = 0;           // position (from 1) of the last non-zero digit, over all digits
+    std::uint64_t Head = 0; // Digits as a number
+    std::uint32_t Tail = 0; // up to kTailDigits digits after the 15th
+    int TailDigits = 0;
+    bool Sticky = false; // a non-zero digit after those
+    std::int64_t E = 0;
+};
+
+constexpr int kTailDigits = 4;
+
+// Reads `text` into `d`; gives false when other bytes follow the number, or there is no text.
+bool ScanDigits(std::string_view text, TDigits& d) noexcept {
     const char* p = text.data();
-    const char* end = p + text.size();
-    bool negative = false;
+    const char* const end = p + text.size();
     if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
+        d.Negative = *p == '-';
         ++p;
     }
-    char digits[kDigits];
-    int n = 0;            // significant digits kept, trailing zeros included
-    int significant = 0;  // digits up to the last non-zero one
-    std::int64_t e = 0;   // position of the decimal point after the first significant digit
-    bool started = false; // a non-zero digit has been seen
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-        if (*p != '0') {
-            started = true;
+    int count = 0; // digits from the first significant one on
+    const auto take = [&d, &count](unsigned v) {
+        ++count;
+        if (count <= kDigits) {
+            d.Digits[count - 1] = static_cast<char>('0' + v);
+            d.Head = d.Head * 10 + v;
+        } else if (count <= kDigits + kTailDigits) {
+            d.Tail = d.Tail * 10 + v;
+            ++d.TailDigits;
+        } else if (v != 0) {
+            d.Sticky = true;
         }
-        if (started) {
-            ++e;
-            if (n == kDigits) {
-                if (*p != '0') {
-                    return false;
-                }
-            } else {
-                digits[n++] = *p;
-                if (*p != '0') {
-                    significant = n;
-                }
-            }
+        if (v != 0) {
+            d.Last = count;
         }
+    };
+    std::int64_t e = 0;
+    for (; p < end; ++p) {
+        const unsigned v = static_cast<unsigned char>(*p) - '0';
+        if (v > 9) {
+            break;
+        }
+        if (count == 0 && v == 0) {
+            continue; // a leading zero
+        }
+        take(v);
+        ++e;
     }
     if (p < end && *p == '.') {
-        for (++p; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (!started) {
-                if (*p == '0') {
-                    --e;
-                    continue;
-                }
-                started = true;
+        for (++p; p < end; ++p) {
+            const unsigned v = static_cast<unsigned char>(*p) - '0';
+            if (v > 9) {
+                break;
             }
-            if (n == kDigits) {
-                if (*p != '0') {
-                    return false;
-                }
-            } else {
-                digits[n++] = *p;
-                if (*p != '0') {
-                    significant = n;
-                }
+            if (count == 0 && v == 0) {
+                --e;
+                continue;
             }
+            take(v);
         }
     }
     if (p < end && (*p == 'e' || *p == 'E')) {
@@ -183,21 +192,80 @@ bool LayoutFromText(std::string_view text, char* out, std::size_t& size, bool& e
         }
         e += negativeExponent ? -x : x;
     }
-    if (p != end || text.empty()) {
-        return false;
-    }
-    if (!started) {
-        out[0] = '0';
-        size = 1;
-        exact = !negative; // "-0" is negative zero, which "0" does not give back
-        return true;
-    }
+    d.Kept = count < kDigits ? count : kDigits;
+    d.Zero = d.Last == 0;
+    d.E = e;
+    return p == end && !text.empty();
+}
+
+// The value text of a text whose value lies in the normal range of double, from its own
+// digits, when they decide it; gives false when only the double can.
+//
+// Up to 15 significant digits: the double holds exactly that decimal to 15 digits, so the text
+// is those digits laid out, and it is the same decimal (Exact).
+//
+// More: the double d of the text T is the nearest one, so |d - T| <= d x 2^-53, which in
+// units u of the 15th digit is below B = (Head + 2) x 2^-53 u (less than 0.12 u). Rounding d to
+// 15 digits gives what rounding T gives unless T's part f after the 15th digit lies within B of
+// a half; digits beyond the tail only move f by less than one unit of the tail. Where T is an
+// integer below 2^53 the double is T itself and B is 0, and a half rounds to even. A round-up
+// of 999...9 carries into a new leading digit. The value text then has at most 15 digits and
+// the text more, so the two are other decimals (not Exact).
+bool RoundFromText(const TDigits& d, char* out, std::size_t& size, bool& exact) noexcept {
     // 0.d x 10^e with e in this range lies between 1e-307 and 1e308.
-    if (e < -306 || e > 308) {
+    if (d.E < -306 || d.E > 308) {
         return false;
     }
-    size = Layout(negative, digits, significant, static_cast<int>(e), out);
-    exact = true;
+    char digits[kDigits];
+    std::memcpy(digits, d.Digits, kDigits);
+    int n = d.Kept;
+    std::int64_t e = d.E;
+    if (d.Last <= kDigits) {
+        exact = true;
+    } else {
+        std::uint32_t scale = 1;
+        for (int i = 0; i < d.TailDigits; ++i) {
+            scale *= 10;
+        }
+        constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
+        const bool integer =
+            d.Last <= e && e == kDigits + 1 && d.Head * 10 + d.Tail / (scale / 10) <= kExactInteger;
+        const std::uint64_t margin = integer ? 0 : (((d.Head + 2) * scale) >> 53) + 1;
+        // f lies in [Tail, Tail + 1) units of the tail, exactly Tail without Sticky.
+        const std::uint64_t low = d.Tail;
+        const std::uint64_t high = d.Tail + (d.Sticky ? 1 : 0);
+        const std::uint64_t half = scale / 2; // scale is even
+        bool up;
+        if (high + margin < half || (margin == 0 && d.Sticky && high == half)) {
+            up = false;
+        } else if (low > half + margin || (margin == 0 && d.Sticky && low == half)) {
+            up = true;
+        } else if (margin == 0 && low == half) {
+            up = (d.Head & 1) != 0; // a half, ties to even
+        } else {
+            return false;
+        }
+        if (up) {
+            int i = n - 1;
+            while (i >= 0 && digits[i] == '9') {
+                digits[i--] = '0';
+            }
+            if (i < 0) {
+                digits[0] = '1'; // 999...9 became 1000...0
+                ++e;
+                if (e > 308) {
+                    return false;
+                }
+            } else {
+                ++digits[i];
+            }
+        }
+        exact = false;
+    }
+    while (n > 1 && digits[n - 1] == '0') {
+        --n;
+    }
+    size = Layout(d.Negative, digits, n, static_cast<int>(e), out);
     return true;
 }
 
@@ -254,137 +322,6 @@ std::size_t FromShortest(double value, char* out, bool& exact) noexcept {
         }
     }
     return Layout(negative, digits, n, e, out);
-}
-
-// The number text of a text with more than 15 significant digits (most doubles as writers
-// print them), rounded from its own digits when those after the 15th are clearly not a half.
-// The double lies within 2^-53 of the text's value, which is less than 0.12 of a unit of the
-// 15th digit, so there the double rounds to the same 15 digits. Exact says whether that text
-// gives `value` (the double of the text) back; it is checked with one exact multiplication or
-// division. Gives false where this does not decide; the caller converts the double then.
-bool RoundLongText(std::string_view text, double value, char* out, std::size_t& size,
-                   bool& exact) noexcept {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    if (std::fpclassify(value) != FP_NORMAL) {
-        return false;
-    }
-    const char* p = text.data();
-    const char* end = p + text.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
-    char digits[kDigits];
-    int n = 0;
-    std::uint64_t head = 0; // the first 15 significant digits
-    std::uint32_t tail = 0; // up to 4 digits after them
-    int tailDigits = 0;
-    bool sticky = false; // a non-zero digit after those
-    std::int64_t e = 0;  // the value is 0.d1d2... x 10^e
-    bool started = false;
-    bool fraction = false;
-    for (; p < end; ++p) {
-        if (*p == '.' && !fraction) {
-            fraction = true;
-            continue;
-        }
-        const unsigned d = static_cast<unsigned char>(*p) - '0';
-        if (d > 9) {
-            break;
-        }
-        if (!started) {
-            if (d == 0) {
-                e -= fraction ? 1 : 0;
-                continue;
-            }
-            started = true;
-        }
-        if (!fraction) {
-            ++e;
-        }
-        if (n < kDigits) {
-            digits[n++] = static_cast<char>('0' + d);
-            head = head * 10 + d;
-        } else if (tailDigits < 4) {
-            tail = tail * 10 + d;
-            ++tailDigits;
-        } else if (d != 0) {
-            sticky = true;
-        }
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < end && (*p == '+' || *p == '-')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
-        std::int64_t x = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (x < 100000) {
-                x = x * 10 + (*p - '0');
-            }
-        }
-        e += negativeExponent ? -x : x;
-    }
-    if (p != end || n < kDigits || (tailDigits == 0 && !sticky)) {
-        return false;
-    }
-    // The digits after the 15th as a fraction f of its unit: below 0.38 rounds down, above
-    // 0.62 up; in between it is too close to a half to tell.
-    std::uint32_t scale = 1;
-    for (int i = 0; i < tailDigits; ++i) {
-        scale *= 10;
-    }
-    bool up;
-    if (tail + (sticky ? 1 : 0) <= scale * 38 / 100 && tail < scale * 38 / 100) {
-        up = false;
-    } else if (tail > scale * 62 / 100) {
-        up = true;
-    } else {
-        return false;
-    }
-    if (up) {
-        int i = n - 1;
-        while (i >= 0 && digits[i] == '9') {
-            digits[i--] = '0';
-        }
-        if (i < 0) {
-            digits[0] = '1'; // 999...9 became 1000...0
-            ++e;
-            head = 100000000000000ull;
-        } else {
-            ++digits[i];
-            ++head;
-        }
-    }
-    if (e < -306 || e > 308) {
-        return false;
-    }
-    // The 15-digit text is head x 10^(e - 15); head < 2^53, so with a power of ten that is
-    // exact as a double, one operation gives the correctly rounded double of that text.
-    const std::int64_t k = e - kDigits;
-    double back;
-    if (k >= 0 && k <= 22) {
-        back = static_cast<double>(head) * kPowers[k];
-    } else if (k < 0 && k >= -22) {
-        back = static_cast<double>(head) / kPowers[-k];
-    } else {
-        return false;
-    }
-    if (negative) {
-        back = -back;
-    }
-    int significant = n;
-    while (significant > 1 && digits[significant - 1] == '0') {
-        --significant;
-    }
-    size = Layout(negative, digits, significant, static_cast<int>(e), out);
-    exact = std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(value);
-    return true;
 }
 
 // The decimal a number text of the JSON grammar denotes: its sign, whether it is zero, its
@@ -583,34 +520,63 @@ void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept 
     Convert(number, out);
 }
 
+std::string_view TValueText::OfNumberText(std::string_view text, TNumberText& out) noexcept {
+    if (IsOwnValueText(text)) {
+        out.Exact = true;
+        return text;
+    }
+    ConvertText(text, out);
+    return out.View();
+}
+
 void TValueText::Convert(const TJSONnumber& number, TNumberText& out) noexcept {
-    ConvertValue(number, out);
+    if (number.Text().empty()) {
+        // Made through the API: only the double, and no text a writer could take instead.
+        ConvertDouble(number.Value(), out);
+        out.Exact = false;
+        return;
+    }
+    ConvertText(number.Text(), out);
+}
+
+void TValueText::ConvertText(std::string_view text, TNumberText& out) noexcept {
+    TDigits digits;
+    if (ScanDigits(text, digits)) {
+        if (digits.Zero) {
+            out.Text[0] = '0';
+            out.Size = 1;
+            out.Exact = !digits.Negative; // "-0" is negative zero, which "0" does not give back
+            return;
+        }
+        std::size_t size = 0;
+        if (RoundFromText(digits, out.Text, size, out.Exact)) {
+            out.Size = static_cast<unsigned char>(size);
+            return;
+        }
+    }
+    // The double decides; the document keeps only the text, so it is made once, here.
+    const std::string_view unsigned_ = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+    double value = 0;
+    long double wide = 0;
+    const char* const end = unsigned_.data() + unsigned_.size();
+    if (std::from_chars(unsigned_.data(), end, value).ec == std::errc::result_out_of_range &&
+        std::from_chars(unsigned_.data(), end, wide).ec == std::errc()) {
+        // Beyond double, inside long double (1e400, 1e-400).
+        out.Size = static_cast<unsigned char>(FormatNumber(wide, out.Text));
+        out.Exact = true;
+    } else {
+        ConvertDouble(TJSONnumber::TextValue(text), out);
+    }
     // The writer writes the value text only where it is the same decimal as the text read, so
     // that a reader of the file gets the very number the document held (64-bit identifiers,
     // long fractions, 1e-5000 and -0 keep their digits; 1.50 and 1e5 become 1.5 and 100000).
     if (out.Exact) {
-        out.Exact = SameDecimal(out.View(), number.Text());
+        out.Exact = SameDecimal(out.View(), text);
     }
 }
 
-void TValueText::ConvertValue(const TJSONnumber& number, TNumberText& out) noexcept {
+void TValueText::ConvertDouble(double value, TNumberText& out) noexcept {
     std::size_t size = 0;
-    if (number.IsExtended()) {
-        size = FormatNumber(number.ExtendedValue(), out.Text);
-        out.Exact = true;
-        out.Size = static_cast<unsigned char>(size);
-        return;
-    }
-    if (LayoutFromText(number.Text(), out.Text, size, out.Exact)) {
-        out.Size = static_cast<unsigned char>(size);
-        return;
-    }
-    // The document keeps only the text; the double is made once, here.
-    const double value = number.Value();
-    if (RoundLongText(number.Text(), value, out.Text, size, out.Exact)) {
-        out.Size = static_cast<unsigned char>(size);
-        return;
-    }
     if (std::fpclassify(value) == FP_NORMAL) {
         size = FromShortest(value, out.Text, out.Exact);
     } else {
@@ -621,7 +587,10 @@ void TValueText::ConvertValue(const TJSONnumber& number, TNumberText& out) noexc
 }
 
 std::string_view TValueText::OriginalNumber(const TJSONnumber& number, std::string& scratch) {
-    std::string_view text = number.Text();
+    return OriginalNumberText(number.Text(), scratch);
+}
+
+std::string_view TValueText::OriginalNumberText(std::string_view text, std::string& scratch) {
     if (!text.empty() && text[0] == '+') {
         text.remove_prefix(1);
     }

@@ -37,6 +37,22 @@ public:
         std::string_view View() const noexcept { return {Text, Size}; }
     };
     static void OfNumber(const TJSONnumber& number, TNumberText& out) noexcept;
+    // The same from a number text of the JSON grammar alone (TJSONnumberScan read it: a "+"
+    // and leading zeros allowed), for a reader that keeps no TJSONnumber: gives the value text,
+    // which is `text` itself when that is its own value text (IsOwnValueText) and otherwise
+    // lies in `out`, and sets out.Exact. Any thread; no allocation.
+    static std::string_view OfNumberText(std::string_view text, TNumberText& out) noexcept;
+    // The same when the reader knows already whether the text is its own value text
+    // (TJSONnumberScan::Plain), which saves looking at it twice.
+    static std::string_view OfNumberText(std::string_view text, bool plain,
+                                         TNumberText& out) noexcept {
+        if (plain) {
+            out.Exact = true;
+            return text;
+        }
+        ConvertText(text, out);
+        return out.View();
+    }
 
     // True when a number text of the JSON grammar is its own value text, so it can be used as
     // it stands: an integer or decimal of at most 15 significant digits in the fixed-form range
@@ -51,6 +67,7 @@ public:
     // leading zeros are left out (the value is the same); empty when there is no text. The
     // result points into the document or, when it had to be rebuilt, into `scratch`.
     static std::string_view OriginalNumber(const TJSONnumber& number, std::string& scratch);
+    static std::string_view OriginalNumberText(std::string_view text, std::string& scratch);
 
     // The value text of any parsed value (a number's goes into `number`, which must outlive the
     // result, unless the number's own text is its value text: then that is given). Nil gives
@@ -61,8 +78,9 @@ public:
     static constexpr std::string_view kNull = "null";
 
 private:
-    // OfNumber for a text that is not its own value text.
+    // OfNumber for a number that is not its own value text.
     static void Convert(const TJSONnumber& number, TNumberText& out) noexcept;
-    // The value text alone (Exact: false only where the text is plainly another decimal).
-    static void ConvertValue(const TJSONnumber& number, TNumberText& out) noexcept;
+    static void ConvertText(std::string_view text, TNumberText& out) noexcept;
+    // The value text of a double (Exact: false only where its shortest digits are more than 15).
+    static void ConvertDouble(double value, TNumberText& out) noexcept;
 };

@@ -1,5 +1,7 @@
 #include "tree/TValueText.h"
 
+#include "NumberProof.h"
+
 #include "json/TAnsiCodePage.h"
 #include "json/TJSON.h"
 #include "json/TJSONcustomlist.h"
@@ -392,3 +394,15 @@ TEST(TAnsiCodePageTest, Windows1252) {
 }
 
 } // namespace
+
+// Every number's value text is the exact 15-digit rounding of its value, through the quick
+// paths from the text and through the double alike (NumberProof.h; the benchmark runs the same
+// check over many millions of numbers).
+TEST(TValueTextTest, ValueTextsAreTheExactRoundingOfTheirNumber) {
+    std::vector<std::string> failures;
+    const std::uint64_t checked = numberproof::Check(20240611, 300000, failures);
+    EXPECT_EQ(checked, 300000u);
+    for (const std::string& failure : failures) {
+        ADD_FAILURE() << failure;
+    }
+}
