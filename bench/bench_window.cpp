@@ -3,6 +3,7 @@
 //
 //   bench_window FILE
 //
+// A FILE that names no file times the empty window instead.
 // bench/run.sh times it with bench_proc beside `halvoren-json-cli stats FILE`, on the platform
 // QT_QPA_PLATFORM names (offscreen there). The process ends right after that first paint,
 // without tearing the window down: what is measured is how long the user waits for the tree.
@@ -15,7 +16,9 @@
 #include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
 
+#include <QAbstractItemModel>
 #include <QEvent>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -23,17 +26,29 @@
 
 namespace {
 
-// Ends the process when the watched widget has painted for the first time.
+// Ends the process when the watched widget has painted for the first time. With `rows`, that
+// first paint must have had the loaded tree's rows to show: a window that painted before its
+// document was in the tree would otherwise be timed as if it had shown it.
 class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(const QAbstractItemModel* rows) : FRows(rows) {}
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
+            if (FRows && FRows->rowCount() == 0) {
+                std::fputs("bench_window: the first paint had no tree to show\n", stderr);
+                _exit(1);
+            }
             // After this paint has run: the event is handed on first.
             QMetaObject::invokeMethod(
                 this, [] { _exit(0); }, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    const QAbstractItemModel* FRows;
 };
 
 } // namespace
@@ -52,7 +67,9 @@ int main(int argc, char* argv[]) {
     TQtMainThreadPump pump;
     TMainThreadPump::Install(&pump);
     TfrmJSON window(QCoreApplication::arguments().mid(1), QCoreApplication::applicationFilePath());
-    TFirstPaint watch;
+    // A FILE that names no file times the empty window's start.
+    TFirstPaint watch(QFileInfo(QString::fromLocal8Bit(argv[1])).isFile() ? window.vtJSON->model()
+                                                                          : nullptr);
     window.vtJSON->viewport()->installEventFilter(&watch);
     window.show();
     return app.exec();
