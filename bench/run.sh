@@ -7,7 +7,8 @@
 # --quick: 1 and 10 MB documents, fewer repetitions (a first look, not figures to quote).
 # Environment: HALVOREN_BENCH_SIZES ("1 10 100"), HALVOREN_BENCH_REPS (5, repetitions of each
 # in-process figure), HALVOREN_BENCH_PROC_REPS (3, runs of each whole-program figure),
-# HALVOREN_BENCH_CITYLOTS (1: include the 190 MB sf_citylots document of the corpus; 0: skip).
+# HALVOREN_BENCH_CITYLOTS (1: include the 190 MB sf_citylots document of the corpus; 0: skip),
+# HALVOREN_BENCH_DIGITS (20000000, 2000000 with --quick: numbers in the exactness check of value texts).
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -21,12 +22,14 @@ SIZES="${HALVOREN_BENCH_SIZES:-1 10 100}"
 REPS="${HALVOREN_BENCH_REPS:-5}"
 PROC_REPS="${HALVOREN_BENCH_PROC_REPS:-3}"
 CITYLOTS="${HALVOREN_BENCH_CITYLOTS:-1}"
+DIGITS_COUNT="${HALVOREN_BENCH_DIGITS:-20000000}"
 MIN_TIME=0.2
 if [ "${1:-}" = "--quick" ]; then
     SIZES="${HALVOREN_BENCH_SIZES:-1 10}"
     REPS="${HALVOREN_BENCH_REPS:-3}"
     PROC_REPS="${HALVOREN_BENCH_PROC_REPS:-1}"
     CITYLOTS="${HALVOREN_BENCH_CITYLOTS:-0}"
+    DIGITS_COUNT="${HALVOREN_BENCH_DIGITS:-2000000}"
     MIN_TIME=0.1
 elif [ $# -gt 0 ]; then
     echo "usage: bench/run.sh [--quick]" >&2
@@ -183,6 +186,17 @@ if [ -n "$FIND_DOC" ] && [ -x "$BIN/bench_find" ]; then
     "$BIN/bench_find" "$FIND_DOC" "$CLI" "$REPS" >"$RESULTS/find.md"
 fi
 
+# --- Value texts of numbers: the full exactness check and their time per number ---
+log "checking the value texts of $DIGITS_COUNT numbers"
+DIGITS_FILES=()
+for file in "${FILES[@]}"; do
+    case "$(label "$file")" in
+    numbers-* | canada | marine_ik | mesh | mesh.pretty) DIGITS_FILES+=("$file") ;;
+    esac
+done
+"$BIN/bench_digits" "$DIGITS_COUNT" "$REPS" "${DIGITS_FILES[@]}" >"$RESULTS/digits.md" ||
+    log "value texts: differences found (see $RESULTS/digits.md)"
+
 # --- The report ---
 {
     echo "# Benchmark results"
@@ -196,6 +210,10 @@ fi
     echo
     "$BIN/bench_report" --core "$RESULTS/core.json" --mem "$RESULTS/mem.tsv" \
         --proc "$RESULTS/proc.tsv" "${EXTRAS[@]}"
+    if [ -s "$RESULTS/digits.md" ]; then
+        echo
+        cat "$RESULTS/digits.md"
+    fi
     if [ -s "$RESULTS/find.md" ]; then
         echo
         cat "$RESULTS/find.md"

@@ -1,7 +1,6 @@
 #include "json/TJSONnumberScan.h"
 
 #include <charconv>
-#include <cstring>
 
 namespace {
 
@@ -13,40 +12,24 @@ inline bool IsDigit(char c) noexcept {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The end of the run of digits from `p` on, eight bytes at a time while eight can be read. A
-// byte is flagged when it is below '0' (the subtraction wraps) or above '9' (the addition
-// reaches the top bit); a carry or borrow only runs upwards from a byte that is not a digit,
-// so the lowest flag is exact.
-inline const char* SkipDigits(const char* p, const char* end) noexcept {
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        const std::uint64_t other =
-            ((word - 0x3030303030303030ull) | (word + 0x4646464646464646ull)) & highs;
-        if (other) {
-            return p + (__builtin_ctzll(other) >> 3);
-        }
-        p += 8;
-    }
-    while (p < end && IsDigit(*p)) {
-        ++p;
-    }
-    return p;
-}
-
 } // namespace
 
 bool TJSONnumberScan::Read(const char* begin, const char* end) noexcept {
     const char* const start = begin;
     const char* p = begin;
+    Begin = begin;
+    Negative = *p == '-';
     if (*p == '+' || *p == '-') {
         if (++p == end) {
             return Fail(TJSONErrorKind::UnexpectedEnd, p);
         }
     }
     const char* digits = p;
-    p = SkipDigits(p, end);
+    IntegerBegin = p;
+    p = SkipDigits(p, end, begin);
+    IntegerEnd = p;
+    FractionBegin = p;
+    FractionEnd = p;
     const long long intDigits = p - digits;
     if (intDigits == 0) {
         return Fail(TJSONErrorKind::BadNumber, p);
@@ -54,10 +37,12 @@ bool TJSONnumberScan::Read(const char* begin, const char* end) noexcept {
     long long fractionDigits = 0;
     if (p < end && *p == '.') {
         const char* fraction = ++p;
-        p = SkipDigits(p, end);
+        p = SkipDigits(p, end, begin);
         if (p == fraction) {
             return Fail(p == end ? TJSONErrorKind::UnexpectedEnd : TJSONErrorKind::BadNumber, p);
         }
+        FractionBegin = fraction;
+        FractionEnd = p;
         fractionDigits = p - fraction;
     }
     // The plain form, told from the digit counts.
@@ -116,6 +101,7 @@ bool TJSONnumberScan::Read(const char* begin, const char* end) noexcept {
     // The leading digit's decimal exponent lies between exponent - fractionDigits - 1 and
     // intDigits - 1 + exponent; inside -301..300 the number is a normal double.
     Wide = intDigits + exponent > 300 || exponent - fractionDigits < -300;
+    Exponent = exponent;
     End = p;
     return true;
 }

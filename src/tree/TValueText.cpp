@@ -3,6 +3,7 @@
 #include "json/TJSONbase.h"
 #include "json/TJSONboolean.h"
 #include "json/TJSONnumber.h"
+#include "json/TJSONnumberScan.h"
 #include "json/TJSONstring.h"
 
 #include <charconv>
@@ -111,161 +112,400 @@ template <typename TFloat> std::size_t Format(TFloat value, char* out) noexcept 
     return Layout(negative, digits, n, exponent + 1, out);
 }
 
-// What one pass over a number text of the JSON grammar gives: the sign, the first 15
-// significant digits, what follows them, and the decimal exponent e of 0.d1d2... x 10^e.
-struct TDigits {
-    bool Negative = false;
-    bool Zero = true;       // no significant digit at all
-    char Digits[kDigits];   // the first significant digits, zeros among them
-    int Kept = 0;           // digits in Digits
-    int Last = 0;           // position (from 1) of the last non-zero digit, over all digits
-    std::uint64_t Head = 0; // Digits as a number
-    std::uint32_t Tail = 0; // up to kTailDigits digits after the 15th
-    int TailDigits = 0;
-    bool Sticky = false; // a non-zero digit after those
-    std::int64_t E = 0;
-};
-
+constexpr std::uint64_t kPowers[] = {1ull,
+                                     10ull,
+                                     100ull,
+                                     1000ull,
+                                     10000ull,
+                                     100000ull,
+                                     1000000ull,
+                                     10000000ull,
+                                     100000000ull,
+                                     1000000000ull,
+                                     10000000000ull,
+                                     100000000000ull,
+                                     1000000000000ull,
+                                     10000000000000ull,
+                                     100000000000000ull,
+                                     1000000000000000ull};
 constexpr int kTailDigits = 4;
 
-// Reads `text` into `d`; gives false when other bytes follow the number, or there is no text.
-bool ScanDigits(std::string_view text, TDigits& d) noexcept {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    if (p < end && (*p == '+' || *p == '-')) {
-        d.Negative = *p == '-';
-        ++p;
-    }
-    int count = 0; // digits from the first significant one on
-    const auto take = [&d, &count](unsigned v) {
-        ++count;
-        if (count <= kDigits) {
-            d.Digits[count - 1] = static_cast<char>('0' + v);
-            d.Head = d.Head * 10 + v;
-        } else if (count <= kDigits + kTailDigits) {
-            d.Tail = d.Tail * 10 + v;
-            ++d.TailDigits;
-        } else if (v != 0) {
-            d.Sticky = true;
-        }
-        if (v != 0) {
-            d.Last = count;
-        }
-    };
-    std::int64_t e = 0;
-    for (; p < end; ++p) {
-        const unsigned v = static_cast<unsigned char>(*p) - '0';
-        if (v > 9) {
-            break;
-        }
-        if (count == 0 && v == 0) {
-            continue; // a leading zero
-        }
-        take(v);
-        ++e;
-    }
-    if (p < end && *p == '.') {
-        for (++p; p < end; ++p) {
-            const unsigned v = static_cast<unsigned char>(*p) - '0';
-            if (v > 9) {
-                break;
-            }
-            if (count == 0 && v == 0) {
-                --e;
-                continue;
-            }
-            take(v);
-        }
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        bool negativeExponent = false;
-        if (p < end && (*p == '+' || *p == '-')) {
-            negativeExponent = *p == '-';
-            ++p;
-        }
-        std::int64_t x = 0;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-            if (x < 100000) {
-                x = x * 10 + (*p - '0');
-            }
-        }
-        e += negativeExponent ? -x : x;
-    }
-    d.Kept = count < kDigits ? count : kDigits;
-    d.Zero = d.Last == 0;
-    d.E = e;
-    return p == end && !text.empty();
+// Eight ASCII digits as a number, the first (the lowest byte) the most significant.
+inline std::uint64_t EightDigits(std::uint64_t v) noexcept {
+    v -= 0x3030303030303030ull;
+    v = v * 10 + (v >> 8); // pairs of digits in every other byte
+    return (((v & 0x000000FF000000FFull) * 0x000F424000000064ull) +
+            (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull)) >>
+           32;
 }
 
-// The value text of a text whose value lies in the normal range of double, from its own
-// digits, when they decide it; gives false when only the double can.
+// The `count` (1 to 8) digits at `p` as a number. Eight bytes are read, within
+// [floor, limit) (readable memory), where they can be; byte by byte otherwise.
+inline std::uint64_t FewDigits(const char* p, int count, const char* floor,
+                               const char* limit) noexcept {
+    std::uint64_t word = 0;
+    if (limit - p >= 8) {
+        std::memcpy(&word, p, 8);
+        if (count == 8) {
+            return EightDigits(word);
+        }
+        word <<= 8 * (8 - count);
+    } else if (p - floor >= 8 - count) {
+        std::memcpy(&word, p + count - 8, 8);
+        if (count == 8) {
+            return EightDigits(word);
+        }
+        word = (word >> 8 * (8 - count)) << 8 * (8 - count);
+    } else {
+        for (int i = 0; i < count; ++i) {
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i]))
+                    << (8 * (8 - count + i));
+        }
+        if (count == 8) {
+            return EightDigits(word);
+        }
+    }
+    // '0' in the bytes before the digits.
+    return EightDigits(word | (0x3030303030303030ull >> (8 * count)));
+}
+
+// The significant digits of a number as two runs (before and after the point), read in order.
+struct TRuns {
+    const char* P;
+    std::int64_t Left; // digits left in the current run
+    const char* Next;
+    std::int64_t NextCount;
+    const char* Floor;
+    const char* Limit;
+
+    // `w` followed by the next `count` digits.
+    std::uint64_t Take(int count, std::uint64_t w) noexcept {
+        while (count > 0) {
+            if (Left == 0) {
+                P = Next;
+                Left = NextCount;
+                NextCount = 0;
+            }
+            int c = count < 8 ? count : 8;
+            if (c > Left) {
+                c = static_cast<int>(Left);
+            }
+            w = w * kPowers[c] + FewDigits(P, c, Floor, Limit);
+            P += c;
+            Left -= c;
+            count -= c;
+        }
+        return w;
+    }
+};
+
+// Eight ASCII digits of v (below 10^8), the most significant first.
+inline void WriteEight(std::uint32_t v, char* out) noexcept {
+    const std::uint64_t x = (v / 10000) | (static_cast<std::uint64_t>(v % 10000) << 32);
+    // In each 32-bit lane the first two digits, then in its upper half the other two.
+    const std::uint64_t hundreds = ((x * 5243) >> 19) & 0x0000007F0000007Full;
+    const std::uint64_t pairs = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000Full;
+    const std::uint64_t digits = tens | ((pairs - tens * 10) << 8);
+    const std::uint64_t ascii = digits + 0x3030303030303030ull;
+    std::memcpy(out, &ascii, 8);
+}
+
+// Writes the number 0.d1..dn x 10^e, its n digits (d1 and dn not zero) at `src` (n <= 15,
+// with 32 readable bytes from there), in the fixed or scientific form of the value-text rule,
+// into `out` (kMaxNumber bytes); copies are whole words, the bytes past the result scratch.
+std::size_t LayoutDigits(bool negative, const char* src, int n, int e, char* out) noexcept {
+    char* p = out;
+    *p = '-';
+    p += negative ? 1 : 0;
+    if (e >= -3 && e <= 0) {
+        constexpr std::uint64_t kZeroPoint = 0x3030303030302E30ull; // "0.000000"
+        std::memcpy(p, &kZeroPoint, 8);
+        std::memcpy(p + 2 - e, src, 16);
+        return static_cast<std::size_t>(p - out + 2 - e + n);
+    }
+    if (e > 0 && e <= kDigits) {
+        std::memcpy(p, src, 16);
+        if (n <= e) {
+            constexpr std::uint64_t kZeros = 0x3030303030303030ull;
+            std::memcpy(p + n, &kZeros, 8);
+            std::memcpy(p + n + 8, &kZeros, 8);
+            return static_cast<std::size_t>(p - out + e);
+        }
+        std::memcpy(p + e + 1, src + e, 16);
+        p[e] = '.';
+        return static_cast<std::size_t>(p - out + n + 1);
+    }
+    p[0] = src[0];
+    if (n > 1) {
+        p[1] = '.';
+        std::memcpy(p + 2, src + 1, 16);
+        p += n + 1;
+    } else {
+        ++p;
+    }
+    *p++ = 'E';
+    int x = e - 1;
+    if (x < 0) {
+        *p++ = '-';
+        x = -x;
+    }
+    p = std::to_chars(p, p + 8, x).ptr;
+    return static_cast<std::size_t>(p - out);
+}
+
+// The value text of a text in the fixed form with more than 15 significant digits (as most
+// writers print doubles: -65.613616999999977, 0.10467505454999999), cut from the text itself:
+// the value text then keeps the text's layout up to the 15th significant digit, rounded. It
+// applies when that digit lies after the point, the text has no "+", no exponent and no
+// superfluous leading zero, and it starts below 1E15 and from 0.0001 on, so that the value
+// text is in the fixed form too with the same point; a carry through eight 9s or into the
+// integer part, which may change that, is left to FromParts. Rounding is decided as in FromParts,
+// with the first digit d1 bounding Head below (d1 + 1) x 10^14, and any digits beyond the tail
+// counted as a unit of it. Gives false where this does not decide.
+bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const char* b,
+                    const char* fractionEnd, const char* end,
+                    TValueText::TNumberText& out) noexcept {
+    if (b == fractionEnd || fractionEnd != end || *begin == '+') {
+        return false;
+    }
+    const char* first;     // the first significant digit
+    std::ptrdiff_t before; // the digits after the point up to the 15th significant one
+    if (*a == '0') {
+        if (intEnd - a != 1) {
+            return false;
+        }
+        first = b;
+        while (first < fractionEnd && *first == '0' && first - b < 4) {
+            ++first;
+        }
+        if (first - b > 3 || first == fractionEnd || *first == '0') {
+            return false;
+        }
+        before = (first - b) + kDigits;
+    } else {
+        if (intEnd - a >= kDigits) {
+            return false;
+        }
+        first = a;
+        before = kDigits - (intEnd - a);
+    }
+    if (fractionEnd - b <= before) {
+        return false; // no digit after the 15th
+    }
+    const char* const tail = b + before;
+    const int tailDigits =
+        fractionEnd - tail < kTailDigits ? static_cast<int>(fractionEnd - tail) : kTailDigits;
+    const std::uint64_t tailValue = FewDigits(tail, tailDigits, begin, end);
+    if (tailValue == 0) {
+        return false; // zeros to tell from further digits
+    }
+    const std::uint64_t more = fractionEnd - tail > kTailDigits ? 1 : 0;
+    const std::uint64_t scale = kPowers[tailDigits];
+    const std::uint64_t bound = static_cast<std::uint64_t>(*first - '0' + 1) * kPowers[kDigits - 1];
+    const std::uint64_t margin = (((bound + 2) * scale) >> 53) + 1;
+    const std::uint64_t half = scale / 2;
+    bool up;
+    if (tailValue + more + margin < half) {
+        up = false;
+    } else if (tailValue > half + margin) {
+        up = true;
+    } else {
+        return false;
+    }
+    // The text up to the 15th digit: at least 16 bytes (15 digits and the point).
+    const std::size_t size = static_cast<std::size_t>(tail - begin);
+    std::memcpy(out.Text, begin, 16);
+    std::memcpy(out.Text + size - 16, tail - 16, 16);
+    char* q = out.Text + size;
+    if (up) {
+        // The last digit that is not a 9 goes up by one; the 9s after it become trailing zeros.
+        std::uint64_t word;
+        std::memcpy(&word, q - 8, 8);
+        word ^= 0x3939393939393939ull;
+        if (word == 0) {
+            return false; // eight 9s or more: rare, left to FromParts
+        }
+        q -= __builtin_clzll(word) >> 3;
+        if (q[-1] == '.') {
+            return false; // the carry reaches the integer part
+        }
+        ++q[-1];
+    } else {
+        std::uint64_t word;
+        std::memcpy(&word, q - 8, 8);
+        word ^= 0x3030303030303030ull;
+        if (word == 0) {
+            while (q[-1] == '0') {
+                --q;
+            }
+        } else {
+            q -= __builtin_clzll(word) >> 3;
+        }
+        if (q[-1] == '.') {
+            --q;
+        }
+    }
+    out.Size = static_cast<unsigned char>(q - out.Text);
+    out.Exact = false;
+    return true;
+}
+
+// Rounds `head` (15 digits, the value being head.f x 10^(e - 15)) by the double of the text
+// [begin, end) where the text's digits are too close to a half to decide: the half is
+// M = W x 10^k with W = 10 head + 5 and k = e - 16. Where W < 2^53 and |k| <= 22 the double m
+// nearest to M is one exact operation away, and the double d of the text lies on M's side of
+// m's neighbours: d < m means d < M and d > m means d > M. Only d = m needs the side m lies
+// on, which one fused multiply-add gives exactly. Gives false where this does not apply.
+bool RoundNearHalf(std::uint64_t head, std::int64_t e, const char* begin, const char* end,
+                   bool& up) noexcept {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
+    const std::int64_t k = e - (kDigits + 1);
+    const std::uint64_t w = head * 10 + 5;
+    if (w > kExactInteger || k < -22 || k > 22) {
+        return false;
+    }
+    const char* const digits = *begin == '+' || *begin == '-' ? begin + 1 : begin;
+    double d = 0; // the magnitude
+    const auto result = std::from_chars(digits, end, d);
+    if (result.ec != std::errc() || result.ptr != end) {
+        return false;
+    }
+    const double wd = static_cast<double>(w);
+    double m;
+    double side; // the sign of m - M
+    if (k >= 0) {
+        m = wd * kTens[k];
+        side = -std::fma(wd, kTens[k], -m);
+    } else {
+        m = wd / kTens[-k];
+        side = std::fma(m, kTens[-k], -wd);
+    }
+    if (d != m) {
+        up = d > m;
+    } else if (side != 0) {
+        up = side > 0;
+    } else {
+        up = (head & 1) != 0; // the double is the half itself: ties to even
+    }
+    return true;
+}
+
+// The value text of a number from its parts (a scan's), when its own digits decide it; gives
+// false when only the double can (near a half, outside the normal range of double).
 //
 // Up to 15 significant digits: the double holds exactly that decimal to 15 digits, so the text
 // is those digits laid out, and it is the same decimal (Exact).
 //
 // More: the double d of the text T is the nearest one, so |d - T| <= d x 2^-53, which in
-// units u of the 15th digit is below B = (Head + 2) x 2^-53 u (less than 0.12 u). Rounding d to
-// 15 digits gives what rounding T gives unless T's part f after the 15th digit lies within B of
-// a half; digits beyond the tail only move f by less than one unit of the tail. Where T is an
-// integer below 2^53 the double is T itself and B is 0, and a half rounds to even. A round-up
-// of 999...9 carries into a new leading digit. The value text then has at most 15 digits and
-// the text more, so the two are other decimals (not Exact).
-bool RoundFromText(const TDigits& d, char* out, std::size_t& size, bool& exact) noexcept {
+// units u of the 15th digit is below B = (Head + 2) x 2^-53 u (less than 0.12 u), Head being
+// the first 15 digits. Rounding d to 15 digits gives what rounding T gives unless T's part f
+// after the 15th digit lies within B of a half; f is known from the next kTailDigits digits to
+// less than one unit of the last of them. Where T is an integer below 2^53 the double is T
+// itself and B is 0, and a half rounds to even. A round-up of 999...9 carries into a new
+// leading digit. The value text then has at most 15 digits and the text more, so the two are
+// other decimals (not Exact).
+bool FromParts(bool negative, const char* a, const char* intEnd, const char* b,
+               const char* fractionEnd, std::int64_t exponent, const char* floor, const char* limit,
+               TValueText::TNumberText& out) noexcept {
+    if (RoundFixedText(floor, a, intEnd, b, fractionEnd, limit, out)) {
+        return true;
+    }
+    while (a < intEnd && *a == '0') {
+        ++a;
+    }
+    std::int64_t e = intEnd - a;
+    if (a == intEnd) {
+        const char* const fraction = b;
+        while (b < fractionEnd && *b == '0') {
+            ++b;
+        }
+        e = -(b - fraction);
+    }
+    while (fractionEnd > b && fractionEnd[-1] == '0') {
+        --fractionEnd;
+    }
+    if (fractionEnd == b) {
+        while (intEnd > a && intEnd[-1] == '0') {
+            --intEnd;
+        }
+    }
+    const std::int64_t total = (intEnd - a) + (fractionEnd - b);
+    if (total == 0) {
+        out.Text[0] = '0';
+        out.Size = 1;
+        out.Exact = !negative; // "-0" is negative zero, which "0" does not give back
+        return true;
+    }
+    e += exponent;
     // 0.d x 10^e with e in this range lies between 1e-307 and 1e308.
-    if (d.E < -306 || d.E > 308) {
+    if (e < -306 || e > 308) {
         return false;
     }
-    char digits[kDigits];
-    std::memcpy(digits, d.Digits, kDigits);
-    int n = d.Kept;
-    std::int64_t e = d.E;
-    if (d.Last <= kDigits) {
-        exact = true;
+    TRuns runs{a, intEnd - a, b, fractionEnd - b, floor, limit};
+    std::uint64_t value;
+    int n;
+    if (total <= kDigits) {
+        n = static_cast<int>(total);
+        value = runs.Take(n, 0);
+        out.Exact = true;
     } else {
-        std::uint32_t scale = 1;
-        for (int i = 0; i < d.TailDigits; ++i) {
-            scale *= 10;
-        }
+        const std::uint64_t head = runs.Take(kDigits, 0);
+        const int tailDigits =
+            static_cast<int>(total < kDigits + kTailDigits ? total - kDigits : kTailDigits);
+        const std::uint64_t tail = runs.Take(tailDigits, 0);
+        const bool sticky = total > kDigits + kTailDigits;
+        const std::uint64_t scale = kPowers[tailDigits];
         constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
-        const bool integer =
-            d.Last <= e && e == kDigits + 1 && d.Head * 10 + d.Tail / (scale / 10) <= kExactInteger;
-        const std::uint64_t margin = integer ? 0 : (((d.Head + 2) * scale) >> 53) + 1;
-        // f lies in [Tail, Tail + 1) units of the tail, exactly Tail without Sticky.
-        const std::uint64_t low = d.Tail;
-        const std::uint64_t high = d.Tail + (d.Sticky ? 1 : 0);
+        // All digits before the point and 16 of them: head and one more.
+        const bool integer = total <= e && e == kDigits + 1 && head * 10 + tail <= kExactInteger;
+        const std::uint64_t margin = integer ? 0 : (((head + 2) * scale) >> 53) + 1;
+        const std::uint64_t high = tail + (sticky ? 1 : 0);
         const std::uint64_t half = scale / 2; // scale is even
         bool up;
-        if (high + margin < half || (margin == 0 && d.Sticky && high == half)) {
+        if (high + margin < half || (margin == 0 && sticky && high == half)) {
             up = false;
-        } else if (low > half + margin || (margin == 0 && d.Sticky && low == half)) {
+        } else if (tail > half + margin || (margin == 0 && sticky && tail == half)) {
             up = true;
-        } else if (margin == 0 && low == half) {
-            up = (d.Head & 1) != 0; // a half, ties to even
-        } else {
+        } else if (margin == 0 && tail == half) {
+            up = (head & 1) != 0; // a half, ties to even
+        } else if (!RoundNearHalf(head, e, floor, limit, up)) {
             return false;
         }
-        if (up) {
-            int i = n - 1;
-            while (i >= 0 && digits[i] == '9') {
-                digits[i--] = '0';
-            }
-            if (i < 0) {
-                digits[0] = '1'; // 999...9 became 1000...0
-                ++e;
-                if (e > 308) {
-                    return false;
-                }
-            } else {
-                ++digits[i];
+        value = head + (up ? 1 : 0);
+        n = kDigits;
+        if (value == kPowers[kDigits]) {
+            value = 1; // 999...9 became 1000...0
+            n = 1;
+            if (++e > 308) {
+                return false;
             }
         }
-        exact = false;
+        out.Exact = false;
     }
-    while (n > 1 && digits[n - 1] == '0') {
-        --n;
+    char digits[48];
+    WriteEight(static_cast<std::uint32_t>(value / 100000000), digits);
+    WriteEight(static_cast<std::uint32_t>(value % 100000000), digits + 8);
+    const char* const first = digits + 16 - n; // value has n digits
+    if (n == kDigits) {
+        // The trailing zeros a round-up left (the '0' bytes are zero after the xor).
+        std::uint64_t low;
+        std::memcpy(&low, digits + 8, 8);
+        low ^= 0x3030303030303030ull;
+        if (low) {
+            n -= __builtin_clzll(low) >> 3;
+        } else {
+            std::uint64_t high;
+            std::memcpy(&high, digits, 8);
+            high ^= 0x3030303030303030ull;
+            n -= 8 + (__builtin_clzll(high) >> 3);
+        }
     }
-    size = Layout(d.Negative, digits, n, static_cast<int>(e), out);
+    out.Size =
+        static_cast<unsigned char>(LayoutDigits(negative, first, n, static_cast<int>(e), out.Text));
     return true;
 }
 
@@ -521,11 +761,12 @@ void TValueText::OfNumber(const TJSONnumber& number, TNumberText& out) noexcept 
 }
 
 std::string_view TValueText::OfNumberText(std::string_view text, TNumberText& out) noexcept {
-    if (IsOwnValueText(text)) {
-        out.Exact = true;
-        return text;
+    TJSONnumberScan scan;
+    if (!text.empty() && scan.Read(text.data(), text.data() + text.size()) &&
+        scan.End == text.data() + text.size()) {
+        return OfNumber(scan, out);
     }
-    ConvertText(text, out);
+    ConvertByDouble(text, out);
     return out.View();
 }
 
@@ -540,32 +781,46 @@ void TValueText::Convert(const TJSONnumber& number, TNumberText& out) noexcept {
 }
 
 void TValueText::ConvertText(std::string_view text, TNumberText& out) noexcept {
-    TDigits digits;
-    if (ScanDigits(text, digits)) {
-        if (digits.Zero) {
-            out.Text[0] = '0';
-            out.Size = 1;
-            out.Exact = !digits.Negative; // "-0" is negative zero, which "0" does not give back
-            return;
-        }
-        std::size_t size = 0;
-        if (RoundFromText(digits, out.Text, size, out.Exact)) {
-            out.Size = static_cast<unsigned char>(size);
-            return;
-        }
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    TJSONnumberScan scan;
+    if (!text.empty() && scan.Read(begin, end) && scan.End == end &&
+        FromParts(scan.Negative, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
+                  scan.FractionEnd, scan.Exponent, begin, end, out)) {
+        return;
     }
+    ConvertByDouble(text, out);
+}
+
+std::string_view TValueText::OfNumber(const TJSONnumberScan& scan, TNumberText& out) noexcept {
+    const std::string_view text(scan.Begin, static_cast<std::size_t>(scan.End - scan.Begin));
+    if (scan.Plain) {
+        out.Exact = true;
+        return text;
+    }
+    if (!FromParts(scan.Negative, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
+                   scan.FractionEnd, scan.Exponent, scan.Begin, scan.End, out)) {
+        ConvertByDouble(text, out);
+    }
+    return out.View();
+}
+
+void TValueText::ConvertByDouble(std::string_view text, TNumberText& out) noexcept {
     // The double decides; the document keeps only the text, so it is made once, here.
-    const std::string_view unsigned_ = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+    const std::string_view digits = !text.empty() && text[0] == '+' ? text.substr(1) : text;
+    const char* const end = digits.data() + digits.size();
     double value = 0;
+    const auto result = std::from_chars(digits.data(), end, value);
     long double wide = 0;
-    const char* const end = unsigned_.data() + unsigned_.size();
-    if (std::from_chars(unsigned_.data(), end, value).ec == std::errc::result_out_of_range &&
-        std::from_chars(unsigned_.data(), end, wide).ec == std::errc()) {
+    if (result.ec == std::errc::result_out_of_range &&
+        std::from_chars(digits.data(), end, wide).ec == std::errc()) {
         // Beyond double, inside long double (1e400, 1e-400).
         out.Size = static_cast<unsigned char>(FormatNumber(wide, out.Text));
         out.Exact = true;
     } else {
-        ConvertDouble(TJSONnumber::TextValue(text), out);
+        ConvertDouble(result.ec == std::errc() && result.ptr == end ? value
+                                                                    : TJSONnumber::TextValue(text),
+                      out);
     }
     // The writer writes the value text only where it is the same decimal as the text read, so
     // that a reader of the file gets the very number the document held (64-bit identifiers,

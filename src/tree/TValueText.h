@@ -6,6 +6,7 @@
 
 class TJSONbase;
 class TJSONnumber;
+class TJSONnumberScan;
 
 // The text a node shows for a JSON value.
 //
@@ -53,6 +54,9 @@ public:
         ConvertText(text, out);
         return out.View();
     }
+    // The same for the number a scan has just read, whose parts it has found already: the
+    // quickest way for a parser. The text is [scan.Begin, scan.End).
+    static std::string_view OfNumber(const TJSONnumberScan& scan, TNumberText& out) noexcept;
 
     // True when a number text of the JSON grammar is its own value text, so it can be used as
     // it stands: an integer or decimal of at most 15 significant digits in the fixed-form range
@@ -81,6 +85,8 @@ private:
     // OfNumber for a number that is not its own value text.
     static void Convert(const TJSONnumber& number, TNumberText& out) noexcept;
     static void ConvertText(std::string_view text, TNumberText& out) noexcept;
+    // ConvertText through the double, where the digits alone do not decide.
+    static void ConvertByDouble(std::string_view text, TNumberText& out) noexcept;
     // The value text of a double (Exact: false only where its shortest digits are more than 15).
     static void ConvertDouble(double value, TNumberText& out) noexcept;
 };

@@ -16,6 +16,7 @@
 #include "json/TJSON.h"
 #include "json/TJSONcustomlist.h"
 #include "json/TJSONnumber.h"
+#include "json/TJSONnumberScan.h"
 #include "json/TJSONobject.h"
 
 #include <algorithm>
@@ -108,12 +109,16 @@ inline std::string Case(TRandom& random, std::uint64_t i) {
     case 2: // any double with 16 to 20 digits, as most writers print them
         return Printed(AnyDouble(random), "%.*g", 16 + static_cast<int>(random.Below(5)));
     case 3: { // a double near the decimal half of its 15th digit: the exact binary value
-        // printed in full and cut at 17 to 40 digits
+        // printed in full and cut at 17 to 40 digits, in the scientific or the fixed form
         const std::string head = Digits(random, 15);
-        const int exponent = static_cast<int>(random.Below(600)) - 300;
+        const bool fixed = random.Below(2) == 0;
+        const int exponent = fixed ? static_cast<int>(random.Below(19)) - 4
+                                   : static_cast<int>(random.Below(600)) - 300;
         const double value = std::strtod(
             Place(head + "5" + Digits(random, 2, false), 1, exponent, negative).c_str(), nullptr);
-        return Printed(value, "%.*e", 16 + static_cast<int>(random.Below(24)));
+        const int digits = 16 + static_cast<int>(random.Below(24));
+        return fixed ? Printed(value, "%.*f", std::max(1, digits - 1 - exponent))
+                     : Printed(value, "%.*e", digits);
     }
     case 4: { // decimal halves and near-halves at the 15th digit, every decimal exponent
         std::string digits = Digits(random, 15);
@@ -315,9 +320,9 @@ inline TExpected Expected(const std::string& text) {
     return expected;
 }
 
-// Checks `count` cases from `seed` through both entry points (the text alone, and the parsed
-// number with the parser's own plain mark); gives the count checked and writes the first
-// disagreements (at most `report` of them) to `failures`.
+// Checks `count` cases from `seed` through the three entry points (the text alone, the parsed
+// number with the parser's own plain mark, and a scan); gives the count checked and writes the
+// first disagreements (at most `report` of them) to `failures`.
 inline std::uint64_t Check(std::uint64_t seed, std::uint64_t count,
                            std::vector<std::string>& failures, std::size_t report = 20) {
     TRandom random(seed);
@@ -350,6 +355,12 @@ inline std::uint64_t Check(std::uint64_t seed, std::uint64_t count,
             const std::string_view value = TValueText::OfNumberText(text, fromText);
             TValueText::TNumberText fromNumber;
             TValueText::OfNumber(*static_cast<const TJSONnumber*>(list->Items()[i]), fromNumber);
+            TJSONnumberScan scan;
+            TValueText::TNumberText fromScan;
+            std::string_view scanned;
+            if (scan.Read(text.data(), text.data() + text.size())) {
+                scanned = TValueText::OfNumber(scan, fromScan);
+            }
             std::string failure = expected.Failure;
             if (failure.empty() && (value != expected.Value || fromText.Exact != expected.Exact)) {
                 failure = "gives " + std::string(value) + (fromText.Exact ? " exact" : " inexact");
@@ -358,6 +369,12 @@ inline std::uint64_t Check(std::uint64_t seed, std::uint64_t count,
                 (fromNumber.View() != expected.Value || fromNumber.Exact != expected.Exact)) {
                 failure = "the parsed number gives " + std::string(fromNumber.View()) +
                           (fromNumber.Exact ? " exact" : " inexact");
+            }
+            if (failure.empty() &&
+                (scan.End != text.data() + text.size() || scanned != expected.Value ||
+                 fromScan.Exact != expected.Exact)) {
+                failure = "the scanned number gives " + std::string(scanned) +
+                          (fromScan.Exact ? " exact" : " inexact");
             }
             if (!failure.empty() && failures.size() < report) {
                 failures.push_back(text + ": " + failure + "; expected " + expected.Value +
