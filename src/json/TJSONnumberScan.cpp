@@ -2,6 +2,10 @@
 
 #include <charconv>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Decimal exponents at which a number may no longer fit a long double (its largest is about
@@ -12,7 +16,83 @@ inline bool IsDigit(char c) noexcept {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
+#if defined(__SSE2__)
+// One bit per byte of the 32 at `p`: those that are not digits, and those that are '0'.
+inline void Classify(const char* p, std::uint32_t& other, std::uint32_t& zeros) noexcept {
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    // A digit is a byte whose distance from '0', taken unsigned, is at most 9.
+    const __m128i lowDistance = _mm_sub_epi8(low, zero);
+    const __m128i highDistance = _mm_sub_epi8(high, zero);
+    const auto digits = [&](__m128i distance) {
+        return static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(distance, nine), distance)));
+    };
+    other = ~(digits(lowDistance) | (digits(highDistance) << 16));
+    zeros = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero))) |
+            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero))) << 16);
+}
+#endif
+
 } // namespace
+
+bool TJSONnumberScan::Parts(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+    // The usual number, its digits and point within 32 readable bytes, in one look.
+    if (end - p >= 32) {
+        std::uint32_t other;
+        std::uint32_t zeros;
+        Classify(p, other, zeros);
+        const unsigned integer = other ? static_cast<unsigned>(__builtin_ctz(other)) : 32;
+        if (integer == 0 || integer >= 30) {
+            return SlowParts(p, end);
+        }
+        IntegerEnd = p + integer;
+        FractionBegin = IntegerEnd;
+        FractionEnd = IntegerEnd;
+        LeadingZeros = 0;
+        if (*IntegerEnd == '.') {
+            const std::uint32_t rest = other >> (integer + 1);
+            const unsigned fraction = rest ? static_cast<unsigned>(__builtin_ctz(rest)) : 32;
+            if (fraction == 0 || fraction + integer + 1 >= 32) {
+                return SlowParts(p, end);
+            }
+            FractionBegin = IntegerEnd + 1;
+            FractionEnd = FractionBegin + fraction;
+            const std::uint32_t leading = ~(zeros >> (integer + 1));
+            const unsigned count = static_cast<unsigned>(__builtin_ctz(leading)); // leading != 0
+            LeadingZeros = count < 4 ? static_cast<int>(count) : 4;
+        }
+        return true;
+    }
+#endif
+    return SlowParts(p, end);
+}
+
+bool TJSONnumberScan::SlowParts(const char* p, const char* end) noexcept {
+    IntegerEnd = SkipDigits(p, end, Begin);
+    FractionBegin = IntegerEnd;
+    FractionEnd = IntegerEnd;
+    LeadingZeros = 0;
+    if (IntegerEnd == p) {
+        return Fail(TJSONErrorKind::BadNumber, p);
+    }
+    if (IntegerEnd < end && *IntegerEnd == '.') {
+        const char* fraction = IntegerEnd + 1;
+        const char* q = SkipDigits(fraction, end, Begin);
+        if (q == fraction) {
+            return Fail(q == end ? TJSONErrorKind::UnexpectedEnd : TJSONErrorKind::BadNumber, q);
+        }
+        FractionBegin = fraction;
+        FractionEnd = q;
+        while (LeadingZeros < 4 && fraction + LeadingZeros < q && fraction[LeadingZeros] == '0') {
+            ++LeadingZeros;
+        }
+    }
+    return true;
+}
 
 bool TJSONnumberScan::Read(const char* begin, const char* end) noexcept {
     const char* const start = begin;
@@ -24,50 +104,24 @@ bool TJSONnumberScan::Read(const char* begin, const char* end) noexcept {
             return Fail(TJSONErrorKind::UnexpectedEnd, p);
         }
     }
-    const char* digits = p;
     IntegerBegin = p;
-    p = SkipDigits(p, end, begin);
-    IntegerEnd = p;
-    FractionBegin = p;
-    FractionEnd = p;
-    const long long intDigits = p - digits;
-    if (intDigits == 0) {
-        return Fail(TJSONErrorKind::BadNumber, p);
+    if (!Parts(p, end)) {
+        return false;
     }
-    long long fractionDigits = 0;
-    if (p < end && *p == '.') {
-        const char* fraction = ++p;
-        p = SkipDigits(p, end, begin);
-        if (p == fraction) {
-            return Fail(p == end ? TJSONErrorKind::UnexpectedEnd : TJSONErrorKind::BadNumber, p);
-        }
-        FractionBegin = fraction;
-        FractionEnd = p;
-        fractionDigits = p - fraction;
-    }
-    // The plain form, told from the digit counts.
-    Plain = false;
-    if (*start != '+' && !(p < end && (*p == 'e' || *p == 'E'))) {
-        const bool zero = *digits == '0';
-        if (zero && intDigits > 1) {
-            Plain = false; // a superfluous leading zero
-        } else if (fractionDigits == 0) {
-            Plain = zero ? *start != '-' : intDigits <= 15;
-        } else if (p[-1] == '0') {
-            Plain = false; // a trailing zero after the point
-        } else if (zero) {
-            const char* f = digits + 2;
-            long long zeros = 0;
-            while (zeros < 4 && f[zeros] == '0') {
-                ++zeros;
-            }
-            Plain = zeros <= 3 && fractionDigits - zeros <= 15;
-        } else {
-            Plain = intDigits + fractionDigits <= 15;
-        }
-    }
+    const long long intDigits = IntegerEnd - IntegerBegin;
+    const long long fractionDigits = FractionEnd - FractionBegin;
+    p = FractionEnd;
+    const bool exponentFollows = p < end && (*p == 'e' || *p == 'E');
+    // The plain form, told from the digit counts (no branches: the forms come in any order).
+    const bool zero = *IntegerBegin == '0';
+    const bool plainInteger = fractionDigits == 0 && (zero ? !Negative : intDigits <= 15);
+    const bool plainFraction = fractionDigits > 0 && p[-1] != '0' &&
+                               (zero ? LeadingZeros <= 3 && fractionDigits - LeadingZeros <= 15
+                                     : intDigits + fractionDigits <= 15);
+    Plain = (*start != '+') & !exponentFollows & !(zero & (intDigits > 1)) &
+            (plainInteger | plainFraction);
     long long exponent = 0;
-    if (p < end && (*p == 'e' || *p == 'E')) {
+    if (exponentFollows) {
         ++p;
         bool negative = false;
         if (p < end && (*p == '+' || *p == '-')) {

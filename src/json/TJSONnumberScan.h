@@ -36,6 +36,7 @@ public:
     bool Wide = false;
     TJSONErrorKind Error = TJSONErrorKind::None;
     const char* ErrorAt = nullptr;
+    int LeadingZeros = 0; // zeros right after the point, up to 4
 
     // The end of the run of digits from `p` on, not beyond `end`, eight bytes at a time. A byte
     // is flagged when it is below '0' (the subtraction wraps) or above '9' (the addition
@@ -70,6 +71,9 @@ public:
     }
 
 private:
+    // IntegerEnd, FractionBegin, FractionEnd and LeadingZeros for the digits from `p` on.
+    bool Parts(const char* p, const char* end) noexcept;
+    bool SlowParts(const char* p, const char* end) noexcept;
     bool Fail(TJSONErrorKind kind, const char* at) noexcept {
         Error = kind;
         ErrorAt = at;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "JSONDump.h"
+#include "json/TJSONcustomlist.h"
 #include "json/TJSONnumber.h"
 #include "json/TJSONobject.h"
 #include "json/TJSONstring.h"
@@ -336,4 +338,43 @@ TEST(TJSONerrors, TranslatedThroughTheCatalogue) {
         return text;
     };
     EXPECT_EQ(error.Describe(upper), "UNEXPECTED END OF THE TEXT @ 1:5 (4)");
+}
+
+// A number is read in one look when enough bytes follow it, and byte by byte near the end of
+// the text: both ways must find the same number, plain mark, fault and place, also where the
+// digits reach the edge of the look.
+TEST(TJSONgrammar, NumbersReadAlikeWhereverTheyEnd) {
+    std::vector<std::string> numbers = {
+        "0",  "-0",  "+1", "007", "0.0001", "0.00001", "0.10",  "12.50",   "1e5",     "-2.5E-7",
+        "1.", "1.x", "-",  "1e",  "1e+",    "00.5",    "0.000", "-0.0001", "1.5e400", "1e99999"};
+    for (int integer = 1; integer <= 34; integer += 3) {
+        for (int fraction : {0, 1, 14, 15, 16, 28, 29, 30, 31}) {
+            std::string text(static_cast<std::size_t>(integer), '7');
+            if (fraction) {
+                text += '.' + std::string(static_cast<std::size_t>(fraction - 1), '0') + '3';
+            }
+            numbers.push_back(text);
+            numbers.push_back("-0." + std::string(static_cast<std::size_t>(fraction), '0') + "5");
+        }
+    }
+    for (const std::string& number : numbers) {
+        SCOPED_TRACE(number);
+        const std::string near = "[" + number + "]";
+        const std::string far = "[" + number + std::string(40, ' ') + "]";
+        TJSONParseError nearError;
+        TJSONParseError farError;
+        const TJSONroot nearRoot = TJSON::ParseText(near, &nearError);
+        const TJSONroot farRoot = TJSON::ParseText(far, &farError);
+        ASSERT_EQ(Dump(nearRoot.get()), Dump(farRoot.get()));
+        EXPECT_EQ(nearError.Kind, farError.Kind);
+        EXPECT_EQ(nearError.Offset, farError.Offset);
+        if (nearRoot) {
+            const auto& a = *static_cast<const TJSONnumber*>(
+                static_cast<const TJSONcustomlist*>(nearRoot.get())->Items()[0]);
+            const auto& b = *static_cast<const TJSONnumber*>(
+                static_cast<const TJSONcustomlist*>(farRoot.get())->Items()[0]);
+            EXPECT_EQ(a.Text(), b.Text());
+            EXPECT_EQ(a.HasPlainText(), b.HasPlainText());
+        }
+    }
 }
