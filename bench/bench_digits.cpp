@@ -6,8 +6,10 @@
 //
 // Prints a Markdown section: how many numbers the check compared and how many differed (it
 // exits with 1 on any), then per document the numbers it holds and the median nanoseconds per
-// number of TValueText::OfNumberText over REPS passes (told the parser's plain mark, as a
-// reader of the document is).
+// number, over REPS passes, of the value text from the number's text and the parser's plain
+// mark (TValueText::OfNumberText, as the loader asks for it), and of reading the number in the
+// document and its value text from that scan (TJSONnumberScan, TValueText::OfNumber: what a
+// parser that fills the tree directly does).
 #include "NumberProof.h"
 #include "tree/TValueText.h"
 #include "json/TJSONnumberScan.h"
@@ -115,30 +117,46 @@ int main(int argc, char** argv) {
             std::cout << "  - " << failure << "\n";
         }
     }
-    std::cout << "\n| document | numbers | ns per number |\n|---|---:|---:|\n";
+    std::cout << "\n| document | numbers | value text, ns per number | read and value text, ns per "
+                 "number |\n|---|---:|---:|---:|\n";
     for (int i = 3; i < argc; ++i) {
         const std::string text = ReadFile(argv[i]);
         const std::vector<TNumber> numbers = Numbers(text);
         if (numbers.empty()) {
             continue;
         }
-        std::vector<double> times;
+        const char* const end = text.data() + text.size();
         std::size_t sink = 0;
-        for (int r = 0; r < reps; ++r) {
-            const auto start = std::chrono::steady_clock::now();
+        const auto median = [&](const auto& pass) {
+            std::vector<double> times;
+            for (int r = 0; r < reps; ++r) {
+                const auto start = std::chrono::steady_clock::now();
+                pass();
+                times.push_back(std::chrono::duration<double, std::nano>(
+                                    std::chrono::steady_clock::now() - start)
+                                    .count() /
+                                static_cast<double>(numbers.size()));
+            }
+            std::sort(times.begin(), times.end());
+            return times[times.size() / 2];
+        };
+        const double fromText = median([&] {
             TValueText::TNumberText out;
             for (const TNumber& number : numbers) {
                 sink += TValueText::OfNumberText(number.Text, number.Plain, out).size() + out.Exact;
             }
-            times.push_back(
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
-                    .count() /
-                static_cast<double>(numbers.size()));
-        }
-        std::sort(times.begin(), times.end());
+        });
+        const double fromScan = median([&] {
+            TValueText::TNumberText out;
+            for (const TNumber& number : numbers) {
+                TJSONnumberScan scan;
+                scan.Read(number.Text.data(), end);
+                sink += TValueText::OfNumber(scan, out).size() + out.Exact;
+            }
+        });
         char line[200];
-        std::snprintf(line, sizeof line, "| %s | %zu | %.1f |\n", Label(argv[i]).c_str(),
-                      numbers.size(), times[times.size() / 2]);
+        std::snprintf(line, sizeof line, "| %s | %zu | %.1f | %.1f |\n", Label(argv[i]).c_str(),
+                      numbers.size(), fromText, fromScan);
         std::cout << line;
         gKeep = sink;
     }
