@@ -399,9 +399,15 @@ TEST(TAnsiCodePageTest, Windows1252) {
 // paths from the text and through the double alike (NumberProof.h; the benchmark runs the same
 // check over many millions of numbers).
 TEST(TValueTextTest, ValueTextsAreTheExactRoundingOfTheirNumber) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizer builds run the same cases, fewer of them, in about the same time.
+    constexpr std::uint64_t kCount = 50000;
+#else
+    constexpr std::uint64_t kCount = 300000;
+#endif
     std::vector<std::string> failures;
-    const std::uint64_t checked = numberproof::Check(20240611, 300000, failures);
-    EXPECT_EQ(checked, 300000u);
+    const std::uint64_t checked = numberproof::Check(20240611, kCount, failures);
+    EXPECT_EQ(checked, kCount);
     for (const std::string& failure : failures) {
         ADD_FAILURE() << failure;
     }
