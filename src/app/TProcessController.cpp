@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -127,6 +128,11 @@ void TProcessController::Stop() {
     FAnimation->SetSuspend(true);
     FState = psActive;
     FCurrentStep = -1;
+}
+
+bool TProcessController::OnScreen() const {
+    const QWindow* window = FForm->windowHandle();
+    return FForm->isVisible() && window && window->isExposed();
 }
 
 void TProcessController::DoPaint(QPainter& painter) {

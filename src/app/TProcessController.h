@@ -36,6 +36,8 @@ public:
     void Continue(bool restart) override;
     // Hides the window, gives the cursor back and pauses the spinner.
     void Stop() override;
+    // The window is shown and its window has been exposed (and with that painted).
+    bool OnScreen() const override;
 
     TWaitForm1* Form() const { return FForm.get(); }
     TGIFDrawer* Animation() const { return FAnimation.get(); }

@@ -3,6 +3,8 @@
 #include "messages/TProgressSink.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 
 namespace {
 
@@ -17,8 +19,16 @@ TWaitScope::TWaitScope(std::uint32_t nodes) {
     FSink = TProgressSink::Create();
     FSink->Init(std::string_view());
     FSink->Continue(false);
-    // Mapped and painted before the main thread becomes busy; nothing the user does gets in.
+    // Mapped and painted before the main thread becomes busy; nothing the user does gets in. A
+    // window manager maps the window some time after it was shown, and its expose would only be
+    // handled once the step is over, so wait for it, a bounded time.
+    QElapsedTimer waited;
+    waited.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    while (!FSink->OnScreen() && waited.elapsed() < kMapWaitMs) {
+        QThread::msleep(1);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 TWaitScope::~TWaitScope() {

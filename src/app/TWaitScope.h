@@ -17,8 +17,11 @@ public:
     // All at about a second for 1,000,000 nodes and 4 s for the 6,200,000 of the 100 MB records
     // document, linear in the rows the view lays out.
     static constexpr std::uint32_t kDefaultNodes = 500'000;
+    // How long the scope waits for the window to reach the screen before the step starts
+    // anyway: a window manager takes a few milliseconds; one that never maps it costs this once.
+    static constexpr int kMapWaitMs = 250;
 
-    // Shows the window when `nodes` reaches the threshold.
+    // Shows the window when `nodes` reaches the threshold, and returns once it is on the screen.
     explicit TWaitScope(std::uint32_t nodes);
     ~TWaitScope();
     TWaitScope(const TWaitScope&) = delete;

@@ -27,6 +27,10 @@ public:
     }
     virtual void Continue(bool restart) { (void)restart; }
     virtual void Stop() {}
+    // Whether what Continue showed is on the screen yet: a window system may map and expose a
+    // new window only some time after it was asked to. A caller about to keep the main thread
+    // busy waits for it, or the window would stay unpainted until the step is over.
+    virtual bool OnScreen() const { return true; }
 
     // Set once at start-up, on the main thread, before anything loads; an empty factory puts
     // the silent default back.

@@ -1,10 +1,12 @@
 #include "app/TWaitForm1.h"
 #include "app/TProcessController.h"
+#include "app/TWaitScope.h"
 #include "jobs/TGIFDrawer.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtTest>
 
@@ -171,6 +173,54 @@ private slots:
             TProcessController paused;
             paused.Continue(false);
             paused.Stop();
+        }
+    }
+
+    void onScreenOnlyOnceTheWindowIsExposed() {
+        TProcessController pc;
+        pc.Init(QStringLiteral("Analyzing..."));
+        QVERIFY(!pc.OnScreen());
+        pc.Continue(false);
+        QTRY_VERIFY(pc.OnScreen());
+        pc.Stop();
+        QVERIFY(!pc.OnScreen());
+    }
+
+    // A window manager maps a new window a little later; the scope is the last chance to paint
+    // the window before the main thread goes busy, so it returns only when the window is there,
+    // and gives up after a bounded wait on one that never arrives.
+    void waitScopeReturnsOnceTheWindowIsOnScreen() {
+        struct TLateSink : TProgressSink {
+            explicit TLateSink(int mapAfterMs) {
+                if (mapAfterMs >= 0) {
+                    QTimer::singleShot(mapAfterMs, &FTimerHost, [this] { FMapped = true; });
+                }
+            }
+            void Continue(bool) override { ++Shows; }
+            bool OnScreen() const override { return FMapped; }
+            int Shows = 0;
+            QObject FTimerHost;
+            bool FMapped = false;
+        };
+        struct TRestore {
+            ~TRestore() {
+                TWaitScope::SetThreshold(0);
+                TProgressSink::SetFactory({});
+            }
+        } restore;
+        TWaitScope::SetThreshold(1);
+        for (const int mapAfterMs : {30, -1}) {
+            TLateSink* made = nullptr;
+            TProgressSink::SetFactory([&made, mapAfterMs] {
+                auto sink = std::make_unique<TLateSink>(mapAfterMs);
+                made = sink.get();
+                return sink;
+            });
+            const TWaitScope scope(1);
+            QVERIFY(scope.Shown());
+            QVERIFY(made);
+            QCOMPARE(made->Shows, 1);
+            QCOMPARE(made->OnScreen(), mapAfterMs >= 0);
         }
     }
 
