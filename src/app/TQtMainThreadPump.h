@@ -32,6 +32,12 @@ public:
     // How many waits are running now (nested waits count each).
     int WaitDepth() const { return FDepth; }
 
+    // Answers an expose of the watched window while a wait has its updates off: a dialog closed
+    // just before the wait, which a window manager takes off the screen only after the wait
+    // began, or a window moved over it. The window's backing store still holds its picture from
+    // before the wait; it goes to the screen again, or the dialog's image would stay on it.
+    virtual void ShowLastPicture(QWidget& window);
+
 private:
     QObject* FReceiver;
     QPointer<QWidget> FWindow;

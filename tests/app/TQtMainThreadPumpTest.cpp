@@ -2,6 +2,7 @@
 #include "jobs/TCustomThreadJob.h"
 #include "jobs/TJobRunner.h"
 
+#include <QExposeEvent>
 #include <QTest>
 #include <QWidget>
 
@@ -51,6 +52,52 @@ private slots:
         QCOMPARE(depthDuringCall, 1);
         QVERIFY(window.updatesEnabled());
         QCOMPARE(FPump->WaitDepth(), 0);
+    }
+
+    // A dialog closed just before a load leaves its image on the window until the window is
+    // painted again; under a window manager that expose comes once the wait runs, with the
+    // window's updates off. The pump answers it with the window's last picture: during a wait,
+    // for the watched window only.
+    void anExposeDuringAWaitShowsTheLastPicture() {
+        struct TCountingPump : TQtMainThreadPump {
+            void ShowLastPicture(QWidget& window) override {
+                Shown << &window;
+                TQtMainThreadPump::ShowLastPicture(window);
+            }
+            QList<QWidget*> Shown;
+        } pump;
+        TMainThreadPump::Install(&pump);
+        struct TRestore {
+            TMainThreadPump* Pump;
+            ~TRestore() { TMainThreadPump::Install(Pump); }
+        } restore{FPump};
+        QWidget window;
+        QWidget other;
+        window.show();
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        pump.SetWatchedWindow(&window);
+        const auto expose = [](QWidget& w) {
+            QExposeEvent event(QRegion(QRect(QPoint(0, 0), w.size())));
+            QCoreApplication::sendEvent(w.windowHandle(), &event);
+        };
+
+        expose(window); // no wait: the window paints itself
+        QVERIFY(pump.Shown.isEmpty());
+        bool exposed = false;
+        pump.WaitUntil([&] {
+            if (!exposed) {
+                expose(window);
+                expose(other);
+                exposed = true;
+            }
+            return true;
+        });
+        QCOMPARE(pump.Shown, QList<QWidget*>{&window});
+        expose(window);
+        QCOMPARE(pump.Shown.size(), 1);
+        QVERIFY(window.updatesEnabled());
     }
 
     void aWakeBeforeTheWaitIsNotLost() {
