@@ -3,12 +3,14 @@
 #include "app/TFieldListModel.h"
 #include "app/TFormStorage.h"
 #include "app/TTranslationService.h"
+#include "app/TWaitScope.h"
 #include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
 #include "filter/TBuildListThread.h"
 #include "prefs/TFieldChoice.h"
 #include "prefs/TFileAssociation.h"
 #include "prefs/TLanguageChoice.h"
+#include "tree/TNodeStore.h"
 
 #include <QAction>
 #include <QApplication>
@@ -282,6 +284,8 @@ void TfrmNustat::DoSaveNustat() {
     TdmJSON* dm = FOwner.dm();
     if (TFieldMap* map = dm ? dm->thBuildList.FieldMap() : nullptr) {
         TFieldChoice::StoreChecks(FModel->Entries(), *map);
+        // On an expanded tree of millions of nodes the view lays out its rows again for seconds.
+        const TWaitScope wait(FOwner.Store().Count());
         TFieldChoice::ApplyToTree(FOwner.Store(), *map);
     }
     FOwner.UpdateVisibleCount();

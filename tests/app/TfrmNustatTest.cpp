@@ -5,6 +5,7 @@
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
 #include "app/TTranslationService.h"
+#include "app/TWaitScope.h"
 #include "app/TXMLAppStorage.h"
 #include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
@@ -12,6 +13,7 @@
 #include "filter/TBuildListThread.h"
 #include "messages/TErrorLog.h"
 #include "messages/TMessageSink.h"
+#include "messages/TProgressSink.h"
 #include "tree/TNodeStore.h"
 
 #include <QAbstractButton>
@@ -233,6 +235,40 @@ private slots:
             prefs.btn2->click();
         });
         QCOMPARE(VisibleNamed(store, "title"), 3);
+    }
+
+    // Apply shows or hides fields all over the tree, and the view lays out its rows again: from
+    // the size at which that takes half a second it runs inside the please-wait window.
+    void applyingFieldsToALargeTreeRunsInsideThePleaseWaitWindow() {
+        struct TWaitLog : TProgressSink {
+            explicit TWaitLog(int& shows) : FShows(shows) {}
+            void Continue(bool) override { ++FShows; }
+            int& FShows;
+        };
+        int shows = 0;
+        struct TRestore {
+            ~TRestore() {
+                TWaitScope::SetThreshold(0);
+                TProgressSink::SetFactory({});
+            }
+        } restore;
+        TProgressSink::SetFactory([&shows] { return std::make_unique<TWaitLog>(shows); });
+        auto window = Open();
+        shows = 0; // the load's own steps
+        TNodeStore& store = window->Store();
+        const auto apply = [&window] {
+            WithPreferences(*window, [](TfrmNustat& prefs) {
+                prefs.miUncheckAll->trigger();
+                prefs.btn2->click();
+            });
+        };
+        TWaitScope::SetThreshold(store.Count() + 1);
+        apply();
+        QCOMPARE(shows, 0);
+        QCOMPARE(VisibleNamed(store, "title"), 0);
+        TWaitScope::SetThreshold(store.Count());
+        apply();
+        QCOMPARE(shows, 1);
     }
 
     void closeAppliesNoFieldsAndAnEmptyStartListsNothing() {
