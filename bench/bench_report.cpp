@@ -381,6 +381,12 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
                   << procTime("window/" + f) << " | " << mark(6) << " |\n";
     }
 
+    if (proc.count("window-empty/none")) {
+        std::cout << "\nThe window without a document, whole process until its first paint: "
+                  << procTime("window-empty/none") << " ms (records-1KB in the table: the same "
+                  << "with a small document).\n";
+    }
+
     std::cout << "\n### Goals over all files\n\n"
               << "| goal | files reaching it | geometric mean | worst (file) |\n"
               << "|---|--:|--:|---|\n";

@@ -154,6 +154,10 @@ for file in "${FILES[@]}"; do
         proc window "$file" env QT_QPA_PLATFORM=offscreen "$BIN/bench_window" "$file"
     fi
 done
+# The window's fixed start-up: a FILE that names no file opens none.
+if [ -x "$BIN/bench_window" ]; then
+    proc window-empty none env QT_QPA_PLATFORM=offscreen "$BIN/bench_window" "$DATA/none.json"
+fi
 
 # --- Tree operations on about 1,000,000 nodes (the filter's and the grid's own programs) ---
 EXTRAS=()
