@@ -27,6 +27,8 @@ namespace {
 
 int main(int argc, char* argv[]) {
     // The document named on the command line is read while Qt starts and the window is built.
+    // QApplication sets the process's locale meanwhile; the parse must therefore never depend on
+    // it (numbers are read and written with std::from_chars and std::to_chars, which do not).
     TdmJSON::StartParseOfArguments(argc, argv);
     THalvorenApplication app(argc, argv);
     TExceptionDispatcher::InitializeHandler();
