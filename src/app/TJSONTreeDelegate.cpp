@@ -1,8 +1,10 @@
 #include "app/TJSONTreeDelegate.h"
 
 #include "app/TJSONTreeModel.h"
+#include "app/TJSONTreeView.h"
 #include "app/TQtDrawSurface.h"
 #include "app/TToolTipText.h"
+#include "tree/TNodeStore.h"
 #include "tree/markup/DrawHTML.h"
 #include "tree/markup/TDrawSurface.h"
 
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QToolTip>
-#include <QTreeView>
 
 #include <algorithm>
 
@@ -29,13 +30,19 @@ constexpr int kHotAlpha = 70;
 // The whole width of the cell's column in the row: the indentation of a deep node may push
 // the rectangle Qt hands over past the column's right edge.
 QRect ColumnRect(const QStyleOptionViewItem& option, int column) {
-    const auto* view = qobject_cast<const QTreeView*>(option.widget);
+    const auto* view = qobject_cast<const TJSONTreeView*>(option.widget);
     if (!view) {
         return option.rect;
     }
     const QHeaderView* header = view->header();
     return QRect(header->sectionViewportPosition(column), option.rect.top(),
                  header->sectionSize(column), option.rect.height());
+}
+
+// The view when the painter paints its own screen (a printout gets no branches).
+const TJSONTreeView* ScreenOf(const QPainter* painter, const QStyleOptionViewItem& option) {
+    const auto* view = qobject_cast<const TJSONTreeView*>(option.widget);
+    return view && painter->device() == view->viewport() ? view : nullptr;
 }
 
 } // namespace
@@ -47,8 +54,11 @@ void TJSONTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                               const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    const TJSONTreeView* screen = ScreenOf(painter, opt);
     const bool selected = opt.state & QStyle::State_Selected;
-    const bool hot = opt.state & QStyle::State_MouseOver;
+    // The whole row is hot, as the row is what a click selects.
+    const bool hot = screen ? screen->HotRow() == index.row()
+                            : static_cast<bool>(opt.state & QStyle::State_MouseOver);
     opt.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
@@ -56,6 +66,22 @@ void TJSONTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->save();
     // Nothing of a cell reaches into the next column, however deep its node is indented.
     painter->setClipRect(ColumnRect(opt, index.column()), Qt::IntersectClip);
+    if (screen) {
+        // The table fills a selected cell with the highlight before it hands the cell over;
+        // the selection is blended below instead, over the cell's own colours.
+        painter->fillRect(opt.rect, opt.palette.brush(QPalette::Active, QPalette::Base));
+    }
+    if (screen && index.column() == kColumnName) {
+        const int branch = BranchWidth(opt, index);
+        PaintBranches(painter, opt,
+                      QRect(opt.rect.left(), opt.rect.top(), branch, opt.rect.height()), index,
+                      selected, hot);
+        opt.rect.setLeft(opt.rect.left() + branch);
+        if (opt.rect.width() <= 0) {
+            painter->restore();
+            return; // indented past the column's edge
+        }
+    }
     if (opt.backgroundBrush.style() != Qt::NoBrush) {
         painter->fillRect(opt.rect, opt.backgroundBrush);
     }
@@ -101,6 +127,89 @@ void TJSONTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
+int TJSONTreeDelegate::BranchWidth(const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const {
+    const auto* view = qobject_cast<const TJSONTreeView*>(option.widget);
+    if (!view || index.column() != kColumnName) {
+        return 0;
+    }
+    return view->BranchWidth(FModel.NodeOf(index));
+}
+
+void TJSONTreeDelegate::PaintBranches(QPainter* painter, const QStyleOptionViewItem& option,
+                                      const QRect& rect, const QModelIndex& index, bool selected,
+                                      bool hot) const {
+    const auto* view = qobject_cast<const TJSONTreeView*>(option.widget);
+    QStyle* style = view->style();
+    // The background of the indentation, as a tree row's: the selection's tint where the
+    // style shows the decoration selected.
+    QStyleOptionViewItem row = option;
+    row.rect = rect;
+    row.state = option.state;
+    row.state.setFlag(QStyle::State_Selected, selected);
+    row.showDecorationSelected =
+        style->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &row, view);
+    row.backgroundBrush = Qt::NoBrush;
+    style->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, painter, view);
+
+    // One branch for each level, from the node's own outwards; only those inside the cell.
+    const TNodeStore& store = FModel.Store();
+    TNodeId node = FModel.NodeOf(index);
+    const int indent = view->Indentation();
+    if (indent <= 0) {
+        return;
+    }
+    QStyle::State extra = QStyle::State_None;
+    if (view->isEnabled()) {
+        extra |= QStyle::State_Enabled;
+    }
+    if (view->hasFocus()) {
+        extra |= QStyle::State_Active;
+    }
+    if (selected) {
+        extra |= QStyle::State_Selected;
+    }
+    if (hot) {
+        extra |= QStyle::State_MouseOver;
+    }
+    const QRect clip = ColumnRect(option, kColumnName).intersected(rect);
+    const QPoint origin = painter->brushOrigin();
+    if (view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
+        painter->setBrushOrigin(QPoint(0, view->verticalHeader()->offset()));
+    }
+    QStyleOptionViewItem branch = option;
+    branch.backgroundBrush = Qt::NoBrush;
+    branch.rect = QRect(rect.right() + 1 - indent, rect.top(), indent, rect.height());
+    branch.state = QStyle::State_Item | extra;
+    if (FModel.HasLaterVisibleSibling(node)) {
+        branch.state |= QStyle::State_Sibling;
+    }
+    if (FModel.HasVisibleChildren(node)) {
+        branch.state |= QStyle::State_Children;
+        if (store.Expanded(node)) {
+            branch.state |= QStyle::State_Open;
+        }
+    }
+    // The outer branches lie left of the column's edge once the indentation is wider than
+    // the column; a deep node's innermost ones may lie right of it. Only those inside are
+    // asked about.
+    while (true) {
+        if (branch.rect.intersects(clip)) {
+            if (node != FModel.NodeOf(index) && FModel.HasLaterVisibleSibling(node)) {
+                branch.state |= QStyle::State_Sibling;
+            }
+            style->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, view);
+        }
+        node = store.Parent(node);
+        if (node == TNodeStore::kRoot || branch.rect.left() <= clip.left()) {
+            break;
+        }
+        branch.rect.translate(-indent, 0);
+        branch.state = extra;
+    }
+    painter->setBrushOrigin(origin);
+}
+
 int TJSONTreeDelegate::MarkupWidth(const std::string& markup, const QFont& font,
                                    const QPalette& palette, const QWidget* widget) {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -127,7 +236,7 @@ int TJSONTreeDelegate::NeededWidth(const QStyleOptionViewItem& option,
     const int textWidth = opt.fontMetrics.horizontalAdvance(opt.text);
     const int markupWidth =
         MarkupWidth(FModel.NameMarkup(index), opt.font, opt.palette, opt.widget);
-    return plain.width() - textWidth + markupWidth + 2;
+    return BranchWidth(option, index) + plain.width() - textWidth + markupWidth + 2;
 }
 
 int TJSONTreeDelegate::RowHeight(const QStyleOptionViewItem& option) {
@@ -174,6 +283,13 @@ QWidget* TJSONTreeDelegate::createEditor(QWidget* parent, const QStyleOptionView
         line->setMaxLength(std::numeric_limits<int>::max());
     }
     return editor;
+}
+
+void TJSONTreeDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                             const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    opt.rect.setLeft(opt.rect.left() + BranchWidth(option, index));
+    QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
 }
 
 void TJSONTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

@@ -9,12 +9,15 @@ class QPalette;
 class QWidget;
 class TJSONTreeModel;
 
-// Paints the tree's cells. A Name cell gets its level colour (leaves only), the type icon and
-// its marked-up text drawn through DrawHTML; a Value cell is drawn as single-line text, elided.
-// Nothing a cell paints leaves its column. The selection is blended over the cell instead of
-// replacing its colours, and no focus rectangle is drawn. Every row is RowHeight high. A cell
-// whose text is cut off (by the column's edge, a line break or its length) shows the text as
-// its tooltip, wrapped to the screen. An editor closed without typing hands nothing back.
+// Paints the tree's cells. On the view's own screen a Name cell begins with the node's
+// indentation, its branch lines and expand mark (as the style draws a tree's branches), then
+// gets its level colour (leaves only), the type icon and its marked-up text drawn through
+// DrawHTML; a cell painted elsewhere (a printout) is handed its room already indented; a Value cell
+// is drawn as single-line text, elided. Nothing a cell paints leaves its column. The selection is
+// blended over the cell instead of replacing its colours, and no focus rectangle is drawn. Every
+// row is RowHeight high. A cell whose text is cut off (by the column's edge, a line break or its
+// length) shows the text as its tooltip, wrapped to the screen. An editor closed without typing
+// hands nothing back.
 class TJSONTreeDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -31,6 +34,9 @@ public:
                           const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    // A Name cell's editor leaves the indentation free.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override;
 
     // The height of every row: the type icons' or the font's line, whichever is taller, and a
     // pixel above and below.
@@ -41,6 +47,12 @@ public:
                            const QWidget* widget);
 
 private:
+    // The width of the cell's indentation and expand mark on the tree view, 0 for other cells.
+    int BranchWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    // Draws the indentation of a Name cell on the view: its background as a tree row's, then
+    // the branch of each level.
+    void PaintBranches(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
+                       const QModelIndex& index, bool selected, bool hot) const;
     // The width a cell needs to show its whole content.
     int NeededWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -8,6 +8,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 QString Utf8(const std::string& text) {
@@ -21,6 +23,9 @@ TJSONTreeModel::TJSONTreeModel(TNodeStore& store, QObject* parent)
     FCaptions[0] = tr("Name");
     FCaptions[1] = tr("Value");
     FFrozen = store.UpdateDepth() > 0;
+    if (!FFrozen) {
+        ListRows();
+    }
     FStore.AddObserver(this);
 }
 
@@ -28,40 +33,133 @@ TJSONTreeModel::~TJSONTreeModel() {
     FStore.RemoveObserver(this);
 }
 
+// --- Rows ---
+
+void TJSONTreeModel::ListRows() {
+    FRows.clear();
+    FRowOfGood = 0;
+    FLastVisible.clear();
+    TNodeId n = FStore.First();
+    while (n != kNoNode) {
+        if (!FStore.IsVisible(n)) {
+            n = FStore.NextSkipChildren(n);
+            continue;
+        }
+        FRows.push_back(n);
+        n = FStore.HasChildren(n) && FStore.Expanded(n) ? FStore.FirstChild(n)
+                                                        : FStore.NextSkipChildren(n);
+    }
+    // A collapse after Expand All need not keep the room of millions of rows.
+    if (FRows.capacity() > 4 * FRows.size() + 1024) {
+        FRows.shrink_to_fit();
+    }
+}
+
+void TJSONTreeModel::AppendSubtreeRows(TNodeId node, std::vector<TNodeId>& rows) const {
+    if (!FStore.HasChildren(node) || !FStore.Expanded(node)) {
+        return;
+    }
+    TNodeId n = FStore.FirstChild(node);
+    while (n != kNoNode) {
+        if (!FStore.IsVisible(n)) {
+            n = FStore.NextSkipChildren(n, node);
+            continue;
+        }
+        rows.push_back(n);
+        n = FStore.HasChildren(n) && FStore.Expanded(n) ? FStore.FirstChild(n)
+                                                        : FStore.NextSkipChildren(n, node);
+    }
+}
+
+int TJSONTreeModel::RowsBelow(int row) const {
+    const int level = FStore.Level(FRows[row]);
+    const int size = static_cast<int>(FRows.size());
+    int end = row + 1;
+    while (end < size && FStore.Level(FRows[end]) > level) {
+        ++end;
+    }
+    return end - row - 1;
+}
+
+int TJSONTreeModel::InsertionRow(TNodeId node) const {
+    for (TNodeId p = FStore.PrevSibling(node); p != kNoNode; p = FStore.PrevSibling(p)) {
+        if (FStore.IsVisible(p)) {
+            const int row = RowOf(p);
+            return row + 1 + RowsBelow(row);
+        }
+    }
+    const TNodeId parent = FStore.Parent(node);
+    return parent == TNodeStore::kRoot ? 0 : RowOf(parent) + 1;
+}
+
+void TJSONTreeModel::InsertRows(int row, TNodeId node, bool withNode) {
+    std::vector<TNodeId> rows;
+    if (withNode) {
+        rows.push_back(node);
+    }
+    AppendSubtreeRows(node, rows);
+    if (rows.empty()) {
+        return;
+    }
+    FChanging = true;
+    beginInsertRows({}, row, row + static_cast<int>(rows.size()) - 1);
+    FRows.insert(FRows.begin() + row, rows.begin(), rows.end());
+    Dirty(row);
+    endInsertRows();
+    FChanging = false;
+}
+
+void TJSONTreeModel::RemoveRows(int row, int count) {
+    if (count <= 0) {
+        return;
+    }
+    FChanging = true;
+    beginRemoveRows({}, row, row + count - 1);
+    FRows.erase(FRows.begin() + row, FRows.begin() + row + count);
+    Dirty(row);
+    endRemoveRows();
+    FChanging = false;
+}
+
+void TJSONTreeModel::Dirty(int row) {
+    FRowOfGood = std::min(FRowOfGood, static_cast<std::size_t>(row));
+}
+
 // --- Lookups ---
 
-const TJSONTreeModel::TRows& TJSONTreeModel::Rows(TNodeId parent) const {
-    auto [it, made] = FRows.try_emplace(parent);
-    if (made) {
-        TRows& rows = it->second;
-        rows.reserve(FStore.ChildCount(parent));
-        for (TNodeId c = FStore.FirstChild(parent); c != kNoNode; c = FStore.NextSibling(c)) {
-            if (FStore.IsVisible(c)) {
-                rows.push_back(c);
+int TJSONTreeModel::RowOf(TNodeId node) const {
+    if (FFrozen || node == TNodeStore::kRoot) {
+        return -1;
+    }
+    // An entry below FRowOfGood is current when its row still holds the node: rows before
+    // the first change since the entry was written have not moved.
+    const auto lookup = [&]() -> int {
+        if (node < FRowOf.size()) {
+            const std::uint32_t entry = FRowOf[node];
+            if (entry != 0 && entry - 1 < FRowOfGood && FRows[entry - 1] == node) {
+                return static_cast<int>(entry - 1);
             }
         }
-    }
-    return it->second;
-}
-
-int TJSONTreeModel::LowerBound(const TRows& rows, std::uint32_t siblingIndex) const {
-    std::size_t lo = 0;
-    std::size_t hi = rows.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (FStore.SiblingIndex(rows[mid]) < siblingIndex) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
+        return -1;
+    };
+    int row = lookup();
+    if (row < 0 && FRowOfGood < FRows.size()) {
+        for (std::size_t r = FRowOfGood; r < FRows.size(); ++r) {
+            const TNodeId n = FRows[r];
+            if (n >= FRowOf.size()) {
+                FRowOf.resize(std::max<std::size_t>(n + 1, FRowOf.size() + FRowOf.size() / 2));
+            }
+            FRowOf[n] = static_cast<std::uint32_t>(r + 1);
         }
+        FRowOfGood = FRows.size();
+        row = lookup();
     }
-    return static_cast<int>(lo);
+    return row;
 }
 
-int TJSONTreeModel::RowOf(TNodeId node) const {
-    const TRows& rows = Rows(FStore.Parent(node));
-    const int pos = LowerBound(rows, FStore.SiblingIndex(node));
-    return pos < static_cast<int>(rows.size()) && rows[pos] == node ? pos : -1;
+TNodeId TJSONTreeModel::NodeAt(int row) const {
+    return !FFrozen && row >= 0 && static_cast<std::size_t>(row) < FRows.size() ? FRows[row]
+                                                                                : kNoNode;
 }
 
 bool TJSONTreeModel::InModel(TNodeId node) const {
@@ -73,41 +171,47 @@ bool TJSONTreeModel::InModel(TNodeId node) const {
     return true;
 }
 
+bool TJSONTreeModel::ChildrenOnView(TNodeId node) const {
+    return node == TNodeStore::kRoot || (FStore.Expanded(node) && RowOf(node) >= 0);
+}
+
+bool TJSONTreeModel::HasVisibleChildren(TNodeId node) const {
+    if (!FStore.HasChildren(node)) {
+        return false;
+    }
+    auto it = FLastVisible.find(node);
+    if (it == FLastVisible.end()) {
+        // Painting asks this of every row it shows; kept until the next change of the tree.
+        if (FLastVisible.size() > 100000) {
+            FLastVisible.clear();
+        }
+        TNodeId last = FStore.LastChild(node);
+        while (last != kNoNode && !FStore.IsVisible(last)) {
+            last = FStore.PrevSibling(last);
+        }
+        it = FLastVisible.emplace(node, last).first;
+    }
+    return it->second != kNoNode;
+}
+
+bool TJSONTreeModel::HasLaterVisibleSibling(TNodeId node) const {
+    const TNodeId parent = FStore.Parent(node);
+    if (!HasVisibleChildren(parent)) {
+        return false;
+    }
+    return FLastVisible.at(parent) != node && FStore.IsVisible(node);
+}
+
 TNodeId TJSONTreeModel::NodeOf(const QModelIndex& index) const {
     return index.isValid() ? static_cast<TNodeId>(index.internalId()) : TNodeStore::kRoot;
 }
 
 QModelIndex TJSONTreeModel::IndexOf(TNodeId node, int column) const {
-    if (FFrozen || node == TNodeStore::kRoot || !FStore.IsValid(node) || !InModel(node) ||
-        column < 0 || column > 1) {
+    if (FFrozen || node == TNodeStore::kRoot || column < 0 || column > 1 || !FStore.IsValid(node)) {
         return {};
     }
     const int row = RowOf(node);
     return row < 0 ? QModelIndex() : createIndex(row, column, static_cast<quintptr>(node));
-}
-
-QModelIndex TJSONTreeModel::RowIndex(TNodeId node, int column) const {
-    if (FFrozen || node == TNodeStore::kRoot) {
-        return {};
-    }
-    const int row = RowOf(node);
-    return row < 0 ? QModelIndex() : createIndex(row, column, static_cast<quintptr>(node));
-}
-
-QModelIndex TJSONTreeModel::KnownIndex(TNodeId node) const {
-    if (node == TNodeStore::kRoot || !FStore.IsValid(node)) {
-        return {};
-    }
-    const auto it = FRows.find(FStore.Parent(node));
-    if (it == FRows.end() || !InModel(node)) {
-        return {};
-    }
-    const TRows& rows = it->second;
-    const int pos = LowerBound(rows, FStore.SiblingIndex(node));
-    if (pos >= static_cast<int>(rows.size()) || rows[pos] != node) {
-        return {};
-    }
-    return createIndex(pos, 0, static_cast<quintptr>(node));
 }
 
 bool TJSONTreeModel::Usable(const QModelIndex& index) const {
@@ -119,6 +223,11 @@ bool TJSONTreeModel::Usable(const QModelIndex& index) const {
            FStore.IsValid(static_cast<TNodeId>(index.internalId()));
 }
 
+std::size_t TJSONTreeModel::MemoryUsage() const {
+    return FRows.capacity() * sizeof(TNodeId) + FRowOf.capacity() * sizeof(std::uint32_t) +
+           FLastVisible.size() * (2 * sizeof(TNodeId) + 2 * sizeof(void*));
+}
+
 // --- QAbstractItemModel ---
 
 QModelIndex TJSONTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -126,29 +235,22 @@ QModelIndex TJSONTreeModel::index(int row, int column, const QModelIndex& parent
         FAskedWhileFrozen = true;
         return {};
     }
-    if (row < 0 || column < 0 || column > 1 || (parent.isValid() && parent.column() != 0)) {
+    if (row < 0 || column < 0 || column > 1 || parent.isValid() ||
+        static_cast<std::size_t>(row) >= FRows.size()) {
         return {};
     }
-    if (parent.isValid() && !Usable(parent)) {
-        return {};
-    }
-    const TRows& rows = Rows(NodeOf(parent));
-    if (static_cast<std::size_t>(row) >= rows.size()) {
-        return {};
-    }
-    return createIndex(row, column, static_cast<quintptr>(rows[row]));
+    return createIndex(row, column, static_cast<quintptr>(FRows[row]));
 }
 
-QModelIndex TJSONTreeModel::parent(const QModelIndex& child) const {
-    if (!Usable(child)) {
-        return {};
+QModelIndex TJSONTreeModel::parent(const QModelIndex& /*child*/) const {
+    return {};
+}
+
+QModelIndex TJSONTreeModel::sibling(int row, int column, const QModelIndex& index) const {
+    if (index.isValid() && row == index.row() && column >= 0 && column <= 1 && !FFrozen) {
+        return createIndex(row, column, index.internalId());
     }
-    const TNodeId parent = FStore.Parent(NodeOf(child));
-    if (parent == TNodeStore::kRoot) {
-        return {};
-    }
-    const int row = RowOf(parent);
-    return row < 0 ? QModelIndex() : createIndex(row, 0, static_cast<quintptr>(parent));
+    return this->index(row, column);
 }
 
 int TJSONTreeModel::rowCount(const QModelIndex& parent) const {
@@ -156,48 +258,15 @@ int TJSONTreeModel::rowCount(const QModelIndex& parent) const {
         FAskedWhileFrozen = true;
         return 0;
     }
-    if (parent.isValid() && (parent.column() != 0 || !Usable(parent))) {
-        return 0;
-    }
-    const TNodeId node = NodeOf(parent);
-    if (node != TNodeStore::kRoot && !FStore.HasChildren(node)) {
-        return 0;
-    }
-    return static_cast<int>(Rows(node).size());
+    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
 }
 
 int TJSONTreeModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() && parent.column() != 0 ? 0 : 2;
+    return parent.isValid() ? 0 : 2;
 }
 
 bool TJSONTreeModel::hasChildren(const QModelIndex& parent) const {
-    if (FFrozen) {
-        FAskedWhileFrozen = true;
-        return false;
-    }
-    if (parent.isValid() && (parent.column() != 0 || !Usable(parent))) {
-        return false;
-    }
-    const TNodeId node = NodeOf(parent);
-    if (node != TNodeStore::kRoot && !FStore.HasChildren(node)) {
-        return false;
-    }
-    // The view asks this of every row it shows, expanded or not: a collapsed container's row
-    // list is not built just for the answer (on a top-level array of a million records that
-    // alone took longer than the rest of the first paint). The top level and expanded nodes
-    // get theirs, since the view lays out their rows and must hear of every change to them.
-    if (const auto it = FRows.find(node); it != FRows.end()) {
-        return !it->second.empty();
-    }
-    if (node == TNodeStore::kRoot || FStore.Expanded(node)) {
-        return !Rows(node).empty();
-    }
-    for (TNodeId c = FStore.FirstChild(node); c != kNoNode; c = FStore.NextSibling(c)) {
-        if (FStore.IsVisible(c)) {
-            return true;
-        }
-    }
-    return false;
+    return !parent.isValid() && rowCount() > 0;
 }
 
 QVariant TJSONTreeModel::data(const QModelIndex& index, int role) const {
@@ -240,6 +309,8 @@ QVariant TJSONTreeModel::data(const QModelIndex& index, int role) const {
     }
     case NodeIdRole:
         return static_cast<quint32>(node);
+    case LevelRole:
+        return FStore.Level(node);
     default:
         return {};
     }
@@ -259,7 +330,7 @@ Qt::ItemFlags TJSONTreeModel::flags(const QModelIndex& index) const {
     if (!Usable(index)) {
         return Qt::NoItemFlags;
     }
-    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     if (TTreeEditing::vtJSONEditing(FStore, NodeOf(index), index.column())) {
         flags |= Qt::ItemIsEditable;
     }
@@ -324,26 +395,19 @@ void TJSONTreeModel::Retranslate() {
     emit headerDataChanged(Qt::Horizontal, 0, 1);
 }
 
-void TJSONTreeModel::RequestRelayout() {
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
-}
-
-void TJSONTreeModel::RowsChanged(TNodeId parent, int first) {
-    // Array elements show their position, so every row after a change of the rows shows a
-    // new text.
-    const auto it = FRows.find(parent);
-    if (it == FRows.end() || first >= static_cast<int>(it->second.size()) || !InModel(parent)) {
+void TJSONTreeModel::RowsChanged(int first) {
+    // Array elements show their position, so every row after a change of the rows may show a
+    // new text; a view repaints only what it shows of them.
+    const int last = static_cast<int>(FRows.size()) - 1;
+    if (first < 0 || first > last) {
         return;
     }
-    const TRows& rows = it->second;
-    const int last = static_cast<int>(rows.size()) - 1;
-    emit dataChanged(createIndex(first, 0, static_cast<quintptr>(rows[first])),
-                     createIndex(last, 1, static_cast<quintptr>(rows[last])));
+    emit dataChanged(createIndex(first, 0, static_cast<quintptr>(FRows[first])),
+                     createIndex(last, 1, static_cast<quintptr>(FRows[last])));
 }
 
 void TJSONTreeModel::NodeChanged(TNodeId node) {
-    const QModelIndex index = KnownIndex(node);
+    const QModelIndex index = IndexOf(node);
     if (index.isValid()) {
         emit dataChanged(index, index.siblingAtColumn(1));
     }
@@ -351,77 +415,39 @@ void TJSONTreeModel::NodeChanged(TNodeId node) {
 
 // --- Store notifications ---
 
-void TJSONTreeModel::NodeAboutToBeInserted(TNodeId parent, std::uint32_t index) {
-    FPending = false;
-    const auto it = FRows.find(parent);
-    if (it == FRows.end()) {
-        return; // the view has not asked for these rows yet
-    }
-    if (!InModel(parent)) {
-        FRows.erase(it); // listed again when the parent is shown again
-        return;
-    }
-    FPendingRow = LowerBound(it->second, index);
-    FChanging = true;
-    beginInsertRows(IndexOf(parent), FPendingRow, FPendingRow);
-    FPending = true;
-}
-
 void TJSONTreeModel::NodeInserted(TNodeId parent, std::uint32_t /*index*/, TNodeId node) {
-    if (FPending) {
-        FPending = false;
-        TRows& rows = FRows[parent];
-        rows.insert(rows.begin() + FPendingRow, node);
-        endInsertRows();
-        FChanging = false;
-        RowsChanged(parent, FPendingRow + 1);
+    FLastVisible.clear();
+    if (FStore.IsVisible(node) && ChildrenOnView(parent)) {
+        const int row = InsertionRow(node);
+        InsertRows(row, node, true);
+        RowsChanged(row + 1);
     }
-    NodeChanged(parent); // its child count
+    NodeChanged(parent); // its child count and expand mark
 }
 
-void TJSONTreeModel::NodeAboutToBeRemoved(TNodeId parent, std::uint32_t /*index*/, TNodeId node) {
+void TJSONTreeModel::NodeAboutToBeRemoved(TNodeId /*parent*/, std::uint32_t /*index*/,
+                                          TNodeId node) {
     FPending = false;
-    FDoomed.clear();
-    // Node numbers are reused: the rows listed for the removed nodes must go with them.
-    if (!FRows.empty()) {
-        for (TNodeId n = node; n != kNoNode; n = FStore.Next(n, node)) {
-            if (FStore.HasChildren(n) && FRows.count(n)) {
-                FDoomed.push_back(n);
-            }
-        }
-    }
-    const auto it = FRows.find(parent);
-    if (it == FRows.end()) {
+    const int row = RowOf(node);
+    if (row < 0) {
         return;
     }
-    if (!InModel(parent)) {
-        FRows.erase(it);
-        return;
-    }
-    if (!FStore.IsVisible(node)) {
-        return;
-    }
-    FPendingRow = RowOf(node);
-    if (FPendingRow < 0) {
-        return;
-    }
+    FPendingRow = row;
+    FPendingCount = 1 + RowsBelow(row);
     FChanging = true;
-    beginRemoveRows(IndexOf(parent), FPendingRow, FPendingRow);
+    beginRemoveRows({}, row, row + FPendingCount - 1);
     FPending = true;
 }
 
 void TJSONTreeModel::NodeRemoved(TNodeId parent, std::uint32_t /*index*/) {
-    for (const TNodeId n : FDoomed) {
-        FRows.erase(n);
-    }
-    FDoomed.clear();
+    FLastVisible.clear();
     if (FPending) {
         FPending = false;
-        TRows& rows = FRows[parent];
-        rows.erase(rows.begin() + FPendingRow);
+        FRows.erase(FRows.begin() + FPendingRow, FRows.begin() + FPendingRow + FPendingCount);
+        Dirty(FPendingRow);
         endRemoveRows();
         FChanging = false;
-        RowsChanged(parent, FPendingRow);
+        RowsChanged(FPendingRow);
     }
     NodeChanged(parent);
 }
@@ -431,39 +457,30 @@ void TJSONTreeModel::DataChanged(TNodeId node) {
 }
 
 void TJSONTreeModel::VisibilityChanged(TNodeId node) {
+    FLastVisible.clear();
     const TNodeId parent = FStore.Parent(node);
-    const auto it = FRows.find(parent);
-    if (it == FRows.end()) {
-        // No rows listed, but the view may show the parent's expand mark (hasChildren).
-        NodeChanged(parent);
-        return;
+    if (ChildrenOnView(parent)) {
+        const int row = RowOf(node);
+        if (FStore.IsVisible(node) && row < 0) {
+            InsertRows(InsertionRow(node), node, true);
+        } else if (!FStore.IsVisible(node) && row >= 0) {
+            RemoveRows(row, 1 + RowsBelow(row));
+        }
     }
-    if (!InModel(parent)) {
-        FRows.erase(it);
-        return;
-    }
-    TRows& rows = it->second;
-    const int pos = LowerBound(rows, FStore.SiblingIndex(node));
-    const bool present = pos < static_cast<int>(rows.size()) && rows[pos] == node;
-    const bool visible = FStore.IsVisible(node);
-    if (visible == present) {
-        return;
-    }
-    const QModelIndex parentIndex = IndexOf(parent);
-    FChanging = true;
-    if (visible) {
-        beginInsertRows(parentIndex, pos, pos);
-        rows.insert(rows.begin() + pos, node);
-        endInsertRows();
-    } else {
-        beginRemoveRows(parentIndex, pos, pos);
-        rows.erase(rows.begin() + pos);
-        endRemoveRows();
-    }
-    FChanging = false;
+    NodeChanged(parent); // its expand mark
 }
 
 void TJSONTreeModel::ExpansionChanged(TNodeId node) {
+    const int row = RowOf(node);
+    if (row >= 0) {
+        const int below = RowsBelow(row);
+        if (FStore.Expanded(node) && below == 0) {
+            InsertRows(row + 1, node, false);
+        } else if (!FStore.Expanded(node)) {
+            RemoveRows(row + 1, below);
+        }
+        NodeChanged(node);
+    }
     emit StoreExpansionChanged(node);
 }
 
@@ -487,9 +504,9 @@ void TJSONTreeModel::EndReset(unsigned changes) {
     if (reset) {
         FChanging = true;
         beginResetModel();
-        FRows.clear();
         FFrozen = false;
         FAskedWhileFrozen = false;
+        ListRows();
         endResetModel();
         FChanging = false;
     } else {

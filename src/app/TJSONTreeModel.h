@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -14,18 +15,22 @@
 class TJSONDocument;
 class TNodeStore;
 
-// The node store as a two-column item model (Name, Value) for the tree view. The display text
-// is what a single-line cell shows (its first line, bounded; TTreeDisplay::ShownText), the
-// tooltip a bounded excerpt of the whole text and the edit text the whole text. Nodes whose own
-// visibility is off are no rows, so row r of a parent is its r-th visible child. Each parent's
-// visible children are listed once, when the view first asks for them, and the list is kept
-// in step with the store's fine-grained notifications; nothing a painted cell asks walks the
-// siblings or the tree.
+// The nodes on view as a flat, two-column item model (Name, Value) for the tree view: row r is
+// the r-th node on view in tree order (its own visibility on, every ancestor visible and
+// expanded). No index has a parent or children; the tree's shape is told by LevelRole and by
+// the lookups below, and the view draws it. The store's expansion is the only expansion there
+// is: expanding a node puts the rows of its subtree on view right below it, in one insertion,
+// and collapsing takes them out in one removal.
+//
+// The display text is what a single-line cell shows (its first line, bounded;
+// TTreeDisplay::ShownText), the tooltip a bounded excerpt of the whole text and the edit text
+// the whole text. Nothing a painted cell asks walks the siblings or the tree.
 //
 // While the store's update bracket is open the model answers as if it were empty and reads
 // nothing of the store (a worker may be filling it). When the bracket closes, a change of the
-// structure, of visibility or of expansion becomes one model reset; changes of records only
-// repaint; selection and focus are left to the view (StoreBracketClosed).
+// structure, of visibility or of expansion becomes one model reset with the rows listed again
+// in one pass; changes of records only repaint; selection and focus are left to the view
+// (StoreBracketClosed). Lives on the store's observer thread.
 class TJSONTreeModel : public QAbstractItemModel, private TNodeStoreObserver {
     Q_OBJECT
 public:
@@ -33,6 +38,7 @@ public:
     enum : int {
         NodeIdRole = Qt::UserRole + 1, // the node's TNodeId (quint32)
         ImageIndexRole,                // the type icon's image position, -1 for none
+        LevelRole,                     // the node's level, 0 for a top-level node
     };
 
     explicit TJSONTreeModel(TNodeStore& store, QObject* parent = nullptr);
@@ -42,13 +48,21 @@ public:
 
     // The node of an index; kRoot for the invalid index.
     TNodeId NodeOf(const QModelIndex& index) const;
-    // The index of a node, or the invalid index when the node is kRoot or is no row because it
-    // or one of its ancestors is hidden.
+    // The node of a row, kNoNode outside the rows.
+    TNodeId NodeAt(int row) const;
+    // The index of a node, or the invalid index when the node is kRoot or not on view.
     QModelIndex IndexOf(TNodeId node, int column = 0) const;
-    // The same for a node the caller knows to be a row (it and its ancestors visible).
-    QModelIndex RowIndex(TNodeId node, int column = 0) const;
-    // True when the node and all its ancestors are visible (kRoot included).
+    // The row of a node, -1 when it is not on view.
+    int RowOf(TNodeId node) const;
+    // True when the node and all its ancestors are visible (kRoot included); it is on view
+    // when its ancestors are expanded as well.
     bool InModel(TNodeId node) const;
+    // True when the node's children are rows: it is kRoot, or on view and expanded.
+    bool ChildrenOnView(TNodeId node) const;
+    // True when one of the node's children is visible (the node shows an expand mark).
+    bool HasVisibleChildren(TNodeId node) const;
+    // True when a later sibling of the node is visible (its branch line runs on down).
+    bool HasLaterVisibleSibling(TNodeId node) const;
     // True from the announcement of a change of rows (an insertion, a removal, a reset) until it
     // is done: whatever the view does then on its own follows the model, not the user.
     bool Changing() const { return FChanging; }
@@ -74,12 +88,13 @@ public:
     // Takes the header captions into the current language.
     void Retranslate();
 
-    // Makes the view lay out all rows afresh at its next paint.
-    void RequestRelayout();
+    // Bytes the model holds for its rows.
+    std::size_t MemoryUsage() const;
 
     // --- QAbstractItemModel ---
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
@@ -96,7 +111,8 @@ signals:
     // The bracket closed; `changes` holds TNodeStoreObserver's kinds, `reset` whether the model
     // was reset.
     void StoreBracketClosed(unsigned changes, bool reset);
-    // Fine-grained changes the view follows (outside a bracket only).
+    // Fine-grained changes the view follows (outside a bracket only). An expansion is told
+    // after the rows followed it.
     void StoreExpansionChanged(TNodeId node);
     void StoreSelectionChanged(TNodeId node);
     void StoreFocusChanged(TNodeId node, int column);
@@ -104,25 +120,29 @@ signals:
     void TextAccepted(TNodeId node, int column, const QString& text);
 
 private:
-    using TRows = std::vector<TNodeId>;
-
-    const TRows& Rows(TNodeId parent) const;
-    // Position of the first row whose sibling index is at least `siblingIndex`.
-    int LowerBound(const TRows& rows, std::uint32_t siblingIndex) const;
-    // The row of `node` among its parent's visible children, -1 when it is none.
-    int RowOf(TNodeId node) const;
-    // The index of a node the view may know of: its parent's rows are listed and it is in the
-    // model. Lists nothing new.
-    QModelIndex KnownIndex(TNodeId node) const;
-    void RowsChanged(TNodeId parent, int first);
+    // Lists every node on view afresh.
+    void ListRows();
+    // Appends the rows of the nodes on view below `node` (not `node` itself).
+    void AppendSubtreeRows(TNodeId node, std::vector<TNodeId>& rows) const;
+    // The number of rows right after `row` that lie deeper than it (its subtree on view).
+    int RowsBelow(int row) const;
+    // Where a node that comes on view goes: after its previous visible sibling's subtree, or
+    // right below its parent.
+    int InsertionRow(TNodeId node) const;
+    // Puts `node` and the rows of its subtree on view at `row`, as one insertion.
+    void InsertRows(int row, TNodeId node, bool withNode);
+    // Takes `count` rows out from `row`, as one removal.
+    void RemoveRows(int row, int count);
+    // The row lookup is good for rows before `row` only.
+    void Dirty(int row);
+    void RowsChanged(int first);
     void NodeChanged(TNodeId node);
     bool Usable(const QModelIndex& index) const;
     QIcon Icon(int image) const;
 
     // --- TNodeStoreObserver ---
-    void NodeAboutToBeInserted(TNodeId parent, std::uint32_t index) override;
-    void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override;
     void NodeAboutToBeRemoved(TNodeId parent, std::uint32_t index, TNodeId node) override;
+    void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override;
     void NodeRemoved(TNodeId parent, std::uint32_t index) override;
     void DataChanged(TNodeId node) override;
     void VisibilityChanged(TNodeId node) override;
@@ -133,14 +153,20 @@ private:
     void EndReset(unsigned changes) override;
 
     TNodeStore& FStore;
-    mutable std::unordered_map<TNodeId, TRows> FRows;
+    std::vector<TNodeId> FRows;
+    // Row + 1 of each node id (0: none), good below FRowOfGood; the rest is brought up to date
+    // when first asked, so a change near the top costs one pass, not one per change.
+    mutable std::vector<std::uint32_t> FRowOf;
+    mutable std::size_t FRowOfGood = 0;
+    // Each parent's last visible child, found when first asked since the last change.
+    mutable std::unordered_map<TNodeId, TNodeId> FLastVisible;
     bool FFrozen = false;
     bool FChanging = false;
     mutable bool FAskedWhileFrozen = false;
-    // A row insertion or removal announced and not yet finished.
+    // A removal announced and not yet finished.
     bool FPending = false;
     int FPendingRow = 0;
-    std::vector<TNodeId> FDoomed; // parents whose rows go with a node being removed
+    int FPendingCount = 0;
     TJSONDocument* FDocument = nullptr;
     std::function<QIcon(int)> FImageProvider;
     mutable std::unordered_map<int, QIcon> FIcons;

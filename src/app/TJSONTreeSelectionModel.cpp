@@ -40,48 +40,57 @@ void TJSONTreeSelectionModel::Apply(const QItemSelection& selection,
     if (FModel.Frozen()) {
         return;
     }
-    // The parent whose children stay selected: the current node's when it is selected, else
-    // that of the first range asked for that is still selected.
-    const QItemSelection now = this->selection();
-    QModelIndex parent;
-    bool haveParent = false;
-    const QModelIndex current = currentIndex();
-    if (current.isValid() && isSelected(current.siblingAtColumn(0))) {
-        parent = current.parent();
-        haveParent = true;
-    }
-    for (const QItemSelectionRange& range : selection) {
-        if (haveParent) {
-            break;
-        }
-        for (const QItemSelectionRange& held : now) {
-            if (held.parent() == range.parent()) {
-                parent = range.parent();
-                haveParent = true;
-                break;
-            }
-        }
-    }
-    if (!haveParent && !now.isEmpty()) {
-        parent = now.first().parent();
-    }
+    // The rows are the nodes on view, one flat list: which of them are siblings is the
+    // store's to say. The parent whose children stay selected: the current node's when it is
+    // selected, else that of the first row asked for that is still selected.
     std::vector<int> rows;
-    bool mixed = false;
-    for (const QItemSelectionRange& held : now) {
-        if (held.parent() != parent) {
-            mixed = true;
-            continue;
-        }
+    for (const QItemSelectionRange& held : this->selection()) {
         for (int r = held.top(); r <= held.bottom(); ++r) {
             rows.push_back(r);
         }
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    std::vector<TNodeId> wanted; // in sibling order, as the store's selection
+    TNodeId parent = TNodeStore::kRoot;
+    bool haveParent = false;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && std::binary_search(rows.begin(), rows.end(), current.row())) {
+        parent = FStore.Parent(FModel.NodeOf(current));
+        haveParent = true;
+    }
+    for (const QItemSelectionRange& range : selection) {
+        if (haveParent) {
+            break;
+        }
+        const TNodeId asked = FModel.NodeAt(range.top());
+        if (asked == kNoNode) {
+            continue;
+        }
+        const TNodeId askedParent = FStore.Parent(asked);
+        for (const int r : rows) {
+            if (FStore.Parent(FModel.NodeAt(r)) == askedParent) {
+                parent = askedParent;
+                haveParent = true;
+                break;
+            }
+        }
+    }
+    if (!haveParent && !rows.empty()) {
+        parent = FStore.Parent(FModel.NodeAt(rows.front()));
+    }
+    bool mixed = false;
+    std::vector<TNodeId> wanted; // in sibling order, as the store's selection (rows are)
     wanted.reserve(rows.size());
     for (const int r : rows) {
-        wanted.push_back(FModel.NodeOf(FModel.index(r, 0, parent)));
+        const TNodeId node = FModel.NodeAt(r);
+        if (node == kNoNode) {
+            continue;
+        }
+        if (FStore.Parent(node) != parent) {
+            mixed = true;
+            continue;
+        }
+        wanted.push_back(node);
     }
     const auto isWanted = [&](TNodeId node) {
         const auto at =
@@ -113,7 +122,7 @@ void TJSONTreeSelectionModel::Apply(const QItemSelection& selection,
             const bool sameParent = !wanted.empty() && FStore.SelectedCount() > 0 &&
                                     FStore.SelectionParent() == FStore.Parent(wanted.front());
             if (wanted.empty() || sameParent) {
-                const bool parentShown = FModel.InModel(FStore.SelectionParent());
+                const bool parentShown = FModel.ChildrenOnView(FStore.SelectionParent());
                 for (const TNodeId node : FStore.SelectedNodes()) {
                     if (parentShown && FStore.IsVisible(node) && !isWanted(node)) {
                         FStore.SetSelected(node, false);
@@ -146,39 +155,29 @@ void TJSONTreeSelectionModel::Apply(const QItemSelection& selection,
 
 QItemSelection TJSONTreeSelectionModel::StoreSelection() const {
     QItemSelection selection;
-    if (FModel.Frozen() || FStore.SelectedCount() == 0 ||
-        !FModel.InModel(FStore.SelectionParent())) {
+    if (FModel.Frozen() || FStore.SelectedCount() == 0) {
         return selection;
     }
+    // The selected nodes come in tree order, which is the order of the rows: runs of rows
+    // become one range each (after select-all, one for the whole tree).
     int first = -1;
     int last = -1;
-    QModelIndex parent;
     const auto flush = [&] {
         if (first >= 0) {
-            selection.append(
-                QItemSelectionRange(FModel.index(first, 0, parent), FModel.index(last, 1, parent)));
+            selection.append(QItemSelectionRange(FModel.index(first, 0), FModel.index(last, 1)));
         }
     };
-    bool haveParent = false;
     for (const TNodeId node : FStore.SelectedNodes()) {
-        const QModelIndex index = FStore.IsVisible(node) ? FModel.RowIndex(node) : QModelIndex();
-        if (!index.isValid()) {
+        const int row = FStore.IsVisible(node) ? FModel.RowOf(node) : -1;
+        if (row < 0) {
             continue;
         }
-        // After select-all the nodes may belong to several parents: a range never spans two.
-        const QModelIndex nodeParent = index.parent();
-        if (!haveParent || nodeParent != parent) {
-            flush();
-            first = -1;
-            parent = nodeParent;
-            haveParent = true;
-        }
-        if (first >= 0 && index.row() == last + 1) {
-            last = index.row();
+        if (first >= 0 && row == last + 1) {
+            last = row;
             continue;
         }
         flush();
-        first = last = index.row();
+        first = last = row;
     }
     flush();
     return selection;

@@ -48,10 +48,10 @@ private:
 } // namespace
 
 TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
-    : QTreeView(parent), FStore(store) {
+    : QTableView(parent), FStore(store) {
     FElapsed.start();
     FHeader = new TJSONTreeHeader(this);
-    setHeader(FHeader);
+    setHorizontalHeader(FHeader);
     FModel = new TJSONTreeModel(store, this);
     setModel(FModel);
     QItemSelectionModel* plain = selectionModel();
@@ -65,14 +65,18 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     FDelegate = new TJSONTreeDelegate(*FModel, this);
     setItemDelegate(FDelegate);
 
-    setUniformRowHeights(true);
+    // The rows are a flat list with one height: the vertical header is never shown and sizes
+    // no row on its own.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    UpdateRowHeight();
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setFrameShape(QFrame::NoFrame);
-    setRootIsDecorated(true);
-    setExpandsOnDoubleClick(true);
-    setAllColumnsShowFocus(false);
-    setAnimated(false);
     setSortingEnabled(false);
     setMouseTracking(true);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
@@ -81,7 +85,6 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     FEditTimer->setInterval(kEditDelayMs);
     connect(FEditTimer, &QTimer::timeout, this, &TJSONTreeView::DelayedEdit);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setTreePosition(kColumnName); // the branches stay with the names when the columns swap
     setFocusPolicy(Qt::StrongFocus);
     setTabKeyNavigation(true); // Tab reaches keyPressEvent instead of leaving the tree
 
@@ -98,10 +101,6 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
 
     connect(FHeader, &TJSONTreeHeader::HeaderClick, this, &TJSONTreeView::vtJSONHeaderClick);
     connect(FHeader, &TJSONTreeHeader::HeightChanged, this, [this] { updateGeometries(); });
-    connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex& index) { OnViewExpansion(index, true); });
-    connect(this, &QTreeView::collapsed, this,
-            [this](const QModelIndex& index) { OnViewExpansion(index, false); });
     connect(FModel, &TJSONTreeModel::StoreExpansionChanged, this, &TJSONTreeView::OnStoreExpansion);
     connect(FModel, &TJSONTreeModel::StoreSelectionChanged, this, &TJSONTreeView::OnStoreSelection);
     connect(FModel, &TJSONTreeModel::StoreFocusChanged, this, &TJSONTreeView::OnStoreFocus);
@@ -118,7 +117,6 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     });
     // A store that already holds a document is shown as it stands.
     if (!FModel->Frozen()) {
-        RestoreExpansion(TNodeStore::kRoot);
         SyncSelection();
         SyncCurrent();
     }
@@ -195,7 +193,7 @@ void TJSONTreeView::SyncCurrent() {
 }
 
 void TJSONTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
+    QTableView::currentChanged(current, previous);
     if (current != FDelayedEdit) {
         FEditTimer->stop();
     }
@@ -224,105 +222,57 @@ void TJSONTreeView::OnStoreFocus(TNodeId node, int column) {
 
 // --- Expansion ---
 
-// The view holds as expanded exactly the store's expanded nodes whose ancestors are all
-// expanded (and visible). Qt would keep the expansion of the descendants of a collapsed node
-// itself and lay them out one by one when it is expanded again, at a cost that grows with the
-// square of their number; here they are forgotten on collapse and brought back in bulk.
-
-bool TJSONTreeView::ParentOpen(TNodeId node) const {
-    const TNodeId parent = FStore.Parent(node);
-    return parent == TNodeStore::kRoot || isExpanded(FModel->RowIndex(parent));
-}
-
-void TJSONTreeView::ExpandInView(const std::vector<QModelIndex>& indexes, bool expand) {
-    if (indexes.empty()) {
+void TJSONTreeView::SetNodeExpanded(TNodeId node, bool expanded) {
+    if (node == TNodeStore::kRoot || FModel->Frozen() || FStore.Expanded(node) == expanded) {
         return;
     }
-    TFlag restoring(FRestoring);
-    TGuard syncing(FSyncing);
-    // Laid out afresh once rather than row by row.
-    if (indexes.size() > kFewExpansions) {
-        FModel->RequestRelayout();
+    // The model follows the store's notification and tells it back (OnStoreExpansion).
+    FStore.SetExpanded(node, expanded);
+}
+
+bool TJSONTreeView::IsNodeExpanded(TNodeId node) const {
+    if (node == TNodeStore::kRoot || !FStore.IsValid(node) || !FStore.Expanded(node)) {
+        return false;
     }
-    for (const QModelIndex& index : indexes) {
-        setExpanded(index, expand);
+    const int row = FModel->RowOf(node);
+    const TNodeId next = FModel->NodeAt(row + 1);
+    return row >= 0 && next != kNoNode && FStore.Parent(next) == node;
+}
+
+void TJSONTreeView::ToggleExpanded(TNodeId node) {
+    if (FModel->HasVisibleChildren(node)) {
+        SetNodeExpanded(node, !FStore.Expanded(node));
     }
 }
 
-void TJSONTreeView::RestoreExpansion(TNodeId subtree) {
-    std::vector<QModelIndex> indexes;
-    TNodeId n = subtree == TNodeStore::kRoot ? FStore.First() : subtree;
-    while (n != kNoNode) {
-        if (!FStore.IsVisible(n) || !FStore.HasChildren(n) || !FStore.Expanded(n)) {
-            n = FStore.NextSkipChildren(n, subtree);
-            continue;
-        }
-        const QModelIndex index = FModel->RowIndex(n);
-        if (index.isValid() && !isExpanded(index)) {
-            indexes.push_back(index);
-        }
-        n = FStore.Next(n, subtree);
-    }
-    ExpandInView(indexes, true);
-}
-
-void TJSONTreeView::ForgetExpansion(TNodeId subtree) {
-    std::vector<QModelIndex> indexes;
-    TNodeId n = FStore.FirstChild(subtree);
-    while (n != kNoNode) {
-        const QModelIndex index =
-            FStore.IsVisible(n) && FStore.HasChildren(n) ? FModel->RowIndex(n) : QModelIndex();
-        if (!index.isValid() || !isExpanded(index)) {
-            n = FStore.NextSkipChildren(n, subtree);
-            continue;
-        }
-        indexes.push_back(index);
-        n = FStore.Next(n, subtree);
-    }
-    ExpandInView(indexes, false);
-}
-
-void TJSONTreeView::OnViewExpansion(const QModelIndex& index, bool expanded) {
-    if (FRestoring || FModel->Frozen()) {
+void TJSONTreeView::ExpandSubtree(TNodeId node) {
+    if (node == TNodeStore::kRoot || !FStore.HasChildren(node)) {
         return;
     }
-    const TNodeId node = NodeOf(index);
-    if (!FSyncing) {
-        TFlag applying(FApplying);
-        FStore.SetExpanded(node, expanded);
-    }
-    if (expanded) {
-        RestoreExpansion(node);
-        emit vtJSONExpanded(node);
-    } else {
-        ForgetExpansion(node);
-        emit vtJSONCollapsed(node);
+    // One bracket: the rows are listed once, not once per expanded node.
+    TNodeStore::TUpdateGuard bracket(FStore);
+    for (TNodeId n = node; n != kNoNode; n = FStore.Next(n, node)) {
+        if (FStore.HasChildren(n)) {
+            FStore.SetExpanded(n, true);
+        }
     }
 }
 
 void TJSONTreeView::OnStoreExpansion(TNodeId node) {
-    if (FApplying) {
-        return;
-    }
-    const QModelIndex index = IndexOf(node);
-    if (!index.isValid() || isExpanded(index) == FStore.Expanded(node) || !ParentOpen(node)) {
+    if (FModel->RowOf(node) < 0) {
         return; // below a collapsed node it shows when that node is expanded
     }
-    TGuard syncing(FSyncing);
-    setExpanded(index, FStore.Expanded(node));
-}
-
-void TJSONTreeView::rowsInserted(const QModelIndex& parent, int start, int end) {
-    QTreeView::rowsInserted(parent, start, end);
-    if (FModel->Frozen() || (parent.isValid() && !isExpanded(parent))) {
-        return;
+    // Nodes that came on view may be selected; the focused one may be among them.
+    if (FStore.SelectedCount() > 0) {
+        SyncSelection();
     }
-    // A node shown again brings its expanded descendants back with it.
-    for (int r = start; r <= end; ++r) {
-        const TNodeId node = NodeOf(FModel->index(r, 0, parent));
-        if (node != TNodeStore::kRoot && FStore.HasChildren(node)) {
-            RestoreExpansion(node);
-        }
+    if (NodeOf(currentIndex()) != FStore.FocusedNode()) {
+        SyncCurrent();
+    }
+    if (FStore.Expanded(node)) {
+        emit vtJSONExpanded(node);
+    } else {
+        emit vtJSONCollapsed(node);
     }
 }
 
@@ -334,6 +284,39 @@ void TJSONTreeView::FullCollapse() {
     FStore.CollapseAll();
 }
 
+int TJSONTreeView::Indentation() const {
+    return style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+}
+
+int TJSONTreeView::BranchWidth(TNodeId node) const {
+    // Top-level nodes have their expand mark too, as a tree with decorated roots.
+    return node == TNodeStore::kRoot ? 0 : Indentation() * (FStore.Level(node) + 1);
+}
+
+TNodeId TJSONTreeView::MarkAt(const QPoint& pos) const {
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || index.column() != kColumnName) {
+        return kNoNode;
+    }
+    const TNodeId node = NodeOf(index);
+    if (!FModel->HasVisibleChildren(node)) {
+        return kNoNode;
+    }
+    const int right = FHeader->sectionViewportPosition(kColumnName) + BranchWidth(node);
+    const int left = right - Indentation();
+    const int column = FHeader->sectionViewportPosition(kColumnName);
+    const int columnRight = column + FHeader->sectionSize(kColumnName);
+    return pos.x() >= left && pos.x() < right && pos.x() < columnRight ? node : kNoNode;
+}
+
+QModelIndex TJSONTreeView::indexBelow(const QModelIndex& index) const {
+    return index.isValid() ? FModel->index(index.row() + 1, index.column()) : QModelIndex();
+}
+
+QModelIndex TJSONTreeView::indexAbove(const QModelIndex& index) const {
+    return index.isValid() ? FModel->index(index.row() - 1, index.column()) : QModelIndex();
+}
+
 // --- Bulk changes ---
 
 void TJSONTreeView::OnBracketOpening() {
@@ -342,9 +325,6 @@ void TJSONTreeView::OnBracketOpening() {
 }
 
 void TJSONTreeView::OnBracketClosed(unsigned changes, bool reset) {
-    if (reset) {
-        RestoreExpansion(TNodeStore::kRoot);
-    }
     if (reset || (changes & TNodeStoreObserver::kSelection)) {
         SyncSelection();
     }
@@ -465,12 +445,76 @@ void TJSONTreeView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if ((event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) &&
-        event->modifiers() == Qt::NoModifier && MoveFocusedColumn(event->key() == Qt::Key_Right)) {
+    const Qt::KeyboardModifiers plain = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        // Left and Right never move the selection sideways; what they do not do in the tree
+        // they do between the columns.
+        const bool right = event->key() == Qt::Key_Right;
+        if (plain == Qt::NoModifier && !MoveFocusedColumn(right)) {
+            StepInTree(right);
+        }
         event->accept();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    const TNodeId current = NodeOf(currentIndex());
+    if (plain == Qt::NoModifier && current != TNodeStore::kRoot &&
+        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus ||
+         event->key() == Qt::Key_Asterisk)) {
+        if (event->key() == Qt::Key_Asterisk) {
+            ExpandSubtree(current);
+        } else {
+            SetNodeExpanded(current, event->key() == Qt::Key_Plus);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool TJSONTreeView::StepInTree(bool right) {
+    const QModelIndex current = currentIndex();
+    const TNodeId node = NodeOf(current);
+    if (node == TNodeStore::kRoot) {
+        return false;
+    }
+    QModelIndex target;
+    if (right) {
+        if (!FModel->HasVisibleChildren(node)) {
+            return false;
+        }
+        if (!FStore.Expanded(node)) {
+            SetNodeExpanded(node, true);
+            return true;
+        }
+        target = indexBelow(current);
+    } else {
+        if (FStore.Expanded(node) && FModel->HasVisibleChildren(node)) {
+            SetNodeExpanded(node, false);
+            return true;
+        }
+        target = FModel->IndexOf(FStore.Parent(node), current.column());
+    }
+    if (!target.isValid()) {
+        return false;
+    }
+    FSelection->setCurrentIndex(target,
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(target);
+    return true;
+}
+
+QModelIndex TJSONTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // Home and End go to the first and last node, as in a tree, not along the row.
+    if (cursorAction == MoveHome || cursorAction == MoveEnd) {
+        const int column = currentIndex().isValid() ? currentIndex().column() : kColumnName;
+        const int rows = FModel->rowCount();
+        return rows == 0 ? QModelIndex()
+                         : FModel->index(cursorAction == MoveHome ? 0 : rows - 1, column);
+    }
+    if (cursorAction == MoveLeft || cursorAction == MoveRight) {
+        return currentIndex();
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 bool TJSONTreeView::MoveFocusedColumn(bool right) {
@@ -483,7 +527,7 @@ bool TJSONTreeView::MoveFocusedColumn(bool right) {
     const int visual = FHeader->visualIndex(current.column());
     const int target = visual + (right ? 1 : -1);
     if (target < 0 || target >= FHeader->count() ||
-        (right && FModel->hasChildren(current.siblingAtColumn(0)))) {
+        (right && FModel->HasVisibleChildren(NodeOf(current)))) {
         return false;
     }
     const QModelIndex next = current.siblingAtColumn(FHeader->logicalIndex(target));
@@ -523,50 +567,86 @@ void TJSONTreeView::MoveFocusedCell(bool forward) {
     }
 }
 
-void TJSONTreeView::drawBranches(QPainter* painter, const QRect& rect,
-                                 const QModelIndex& index) const {
-    // A deep node's indentation can be wider than the Name column: its lines and button stay
-    // inside the column instead of running over the values.
-    painter->save();
-    painter->setClipRect(QRect(FHeader->sectionViewportPosition(kColumnName), rect.top(),
-                               FHeader->sectionSize(kColumnName), rect.height()),
-                         Qt::IntersectClip);
-    QTreeView::drawBranches(painter, rect, index);
-    painter->restore();
-}
-
 void TJSONTreeView::mousePressEvent(QMouseEvent* event) {
     FPressCurrent = currentIndex();
-    QTreeView::mousePressEvent(event);
+    FMarkPressed = false;
+    if (event->button() == Qt::LeftButton) {
+        // A press on an expand mark expands or collapses; it selects nothing.
+        const TNodeId node = MarkAt(event->position().toPoint());
+        if (node != kNoNode) {
+            FMarkPressed = true;
+            ToggleExpanded(node);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TJSONTreeView::mouseReleaseEvent(QMouseEvent* event) {
+    if (FMarkPressed) {
+        FMarkPressed = false;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
 }
 
 void TJSONTreeView::mouseMoveEvent(QMouseEvent* event) {
-    QTreeView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
+    const QModelIndex hot = indexAt(event->position().toPoint());
+    SetHotRow(hot.isValid() ? hot.row() : -1);
     // The hand over the hot node.
-    if (indexAt(event->position().toPoint()).isValid()) {
+    if (hot.isValid()) {
         viewport()->setCursor(Qt::PointingHandCursor);
     } else {
         viewport()->unsetCursor();
     }
 }
 
+void TJSONTreeView::SetHotRow(int row) {
+    if (row == FHotRow) {
+        return;
+    }
+    // The whole row is hot, both cells and the indentation.
+    for (const int r : {FHotRow, row}) {
+        if (r >= 0) {
+            viewport()->update(0, rowViewportPosition(r), viewport()->width(), rowHeight(r));
+        }
+    }
+    FHotRow = row;
+}
+
+void TJSONTreeView::UpdateRowHeight() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int height = TJSONTreeDelegate::RowHeight(option);
+    if (verticalHeader()->defaultSectionSize() != height) {
+        verticalHeader()->setDefaultSectionSize(height);
+    }
+}
+
 void TJSONTreeView::leaveEvent(QEvent* event) {
+    SetHotRow(-1);
     viewport()->unsetCursor();
-    QTreeView::leaveEvent(event);
+    QTableView::leaveEvent(event);
 }
 
 void TJSONTreeView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         FModel->Retranslate();
     }
-    QTreeView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        UpdateRowHeight();
+    }
+    QTableView::changeEvent(event);
 }
 
 bool TJSONTreeView::event(QEvent* event) {
     if (event->type() == QEvent::ApplicationPaletteChange) {
         BlendSelectionColours();
     }
-    return QTreeView::event(event);
+    return QTableView::event(event);
 }
 
 void TJSONTreeView::BlendSelectionColours() {
@@ -606,7 +686,7 @@ bool TJSONTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
         FEditTimer->start();
         return true;
     }
-    return QTreeView::edit(index, trigger, event);
+    return QTableView::edit(index, trigger, event);
 }
 
 bool TJSONTreeView::EditPending() const {
@@ -615,14 +695,31 @@ bool TJSONTreeView::EditPending() const {
 
 void TJSONTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     FEditTimer->stop();
-    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        // The second click on an expand mark toggles again, as a press there does; a double
+        // click elsewhere on a node with children expands or collapses it.
+        const TNodeId mark = MarkAt(event->position().toPoint());
+        if (mark != kNoNode) {
+            FMarkPressed = true;
+            ToggleExpanded(mark);
+            event->accept();
+            return;
+        }
+        const QModelIndex index = indexAt(event->position().toPoint());
+        QTableView::mouseDoubleClickEvent(event);
+        if (index.isValid()) {
+            ToggleExpanded(NodeOf(index));
+        }
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 void TJSONTreeView::DelayedEdit() {
     const QModelIndex index = FDelayedEdit;
     FDelayedEdit = QPersistentModelIndex();
     if (index.isValid() && index == currentIndex() && state() != EditingState) {
-        QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+        QTableView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
     }
 }
 
@@ -631,10 +728,31 @@ bool TJSONTreeView::EditNode() {
     if (!index.isValid() || !(FModel->flags(index) & Qt::ItemIsEditable)) {
         return false;
     }
-    return QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    return QTableView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 void TJSONTreeView::ScrollIntoView(TNodeId node, bool center) {
+    if (FModel->Frozen() || node == TNodeStore::kRoot || !FStore.IsValid(node) ||
+        !FModel->InModel(node)) {
+        return;
+    }
+    // A node below collapsed ones is brought on view by expanding them.
+    std::vector<TNodeId> closed;
+    for (TNodeId a = FStore.Parent(node); a != TNodeStore::kRoot; a = FStore.Parent(a)) {
+        if (!FStore.Expanded(a)) {
+            closed.push_back(a);
+        }
+    }
+    if (closed.size() > kFewExpansions) {
+        TNodeStore::TUpdateGuard bracket(FStore); // the rows are listed once
+        for (const TNodeId a : closed) {
+            FStore.SetExpanded(a, true);
+        }
+    } else {
+        for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
+            FStore.SetExpanded(*it, true);
+        }
+    }
     const QModelIndex index = IndexOf(node);
     if (index.isValid()) {
         scrollTo(index,

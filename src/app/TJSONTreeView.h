@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
-#include <QTreeView>
+#include <QTableView>
 
 #include <functional>
 #include <vector>
@@ -20,9 +20,12 @@ class TNodeStore;
 
 // The main tree vtJSON: a view of the node store with the columns Name and Value. The store is
 // the truth for expansion, selection and focus; the view shows it and hands every change the
-// user makes back to it:
-//  - expansion follows the store's flags, also after a bulk change (a node the user expands or
-//    collapses is set so in the store);
+// user makes back to it. It is a table of the nodes on view (TJSONTreeModel's flat rows), so
+// laying it out costs what one screen does, however many nodes are expanded; the tree's
+// indentation, lines and expand marks are drawn by the delegate:
+//  - expansion follows the store's flags, also after a bulk change; a click on a node's expand
+//    mark, a double click on the node, Right/Left, + and - expand or collapse it in the store,
+//    * expands its whole subtree;
 //  - only siblings of one parent are selected together (a click in another branch starts a new
 //    selection there); hidden nodes stay selected until a plain click replaces the selection;
 //  - focus is per cell: the store's focused node and column are the view's current index;
@@ -35,14 +38,14 @@ class TNodeStore;
 //    the first column of the next node on view), Shift+Tab back;
 //  - tree lines and expand buttons stay inside the Name column.
 // The store must outlive the view.
-class TJSONTreeView : public QTreeView {
+class TJSONTreeView : public QTableView {
     Q_OBJECT
 public:
     // Typed characters add to the search text until this long passes without typing.
     static constexpr qint64 kSearchTimeoutMs = 3000;
     // A click on the focused cell opens its editor after this long.
     static constexpr int kEditDelayMs = 250;
-    // More expansions than this at once are laid out in one pass.
+    // More expansions than this at once are made in one update bracket.
     static constexpr std::size_t kFewExpansions = 8;
 
     explicit TJSONTreeView(TNodeStore& store, QWidget* parent = nullptr);
@@ -51,6 +54,7 @@ public:
     TNodeStore& Store() const { return FStore; }
     TJSONTreeModel* JSONModel() const { return FModel; }
     TJSONTreeHeader* JSONHeader() const { return FHeader; }
+    QHeaderView* header() const { return horizontalHeader(); }
 
     // The node of an index (kRoot for the invalid index) and the index of a node (invalid when
     // it is no row, being hidden itself or below a hidden node).
@@ -75,7 +79,21 @@ public:
     // Expands or collapses every node through the store.
     void FullExpand();
     void FullCollapse();
-    // Scrolls so that the node is on screen, centred when asked.
+    // Expands or collapses one node through the store.
+    void SetNodeExpanded(TNodeId node, bool expanded);
+    // True when the node is on view and its children are shown below it.
+    bool IsNodeExpanded(TNodeId node) const;
+    // The width of one level of indentation, and the width of a node's indentation with its
+    // expand mark (the part of the Name cell before its icon).
+    int Indentation() const;
+    int BranchWidth(TNodeId node) const;
+    // The row under the mouse, -1 when none (the whole row is shown hot).
+    int HotRow() const { return FHotRow; }
+    // The rows after and before an index's row, in the index's column.
+    QModelIndex indexBelow(const QModelIndex& index) const;
+    QModelIndex indexAbove(const QModelIndex& index) const;
+    // Scrolls so that the node is on screen, centred when asked; collapsed ancestors are
+    // expanded first.
     void ScrollIntoView(TNodeId node, bool center);
     // Opens the editor on the focused cell when that cell may be edited; true when it opened.
     bool EditNode();
@@ -98,7 +116,7 @@ signals:
     void vtJSONChange(TNodeId node);
     // The focused node or column changed.
     void vtJSONFocusChanged(TNodeId node, int column);
-    // A node was expanded or collapsed in the view (not told for bulk changes; see
+    // A node on view was expanded or collapsed (not told for bulk changes; see
     // vtJSONBulkChange).
     void vtJSONExpanded(TNodeId node);
     void vtJSONCollapsed(TNodeId node);
@@ -112,24 +130,27 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void rowsInserted(const QModelIndex& parent, int start, int end) override;
-    void drawBranches(QPainter* painter, const QRect& rect,
-                      const QModelIndex& index) const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void SyncCurrent();
     void DelayedEdit();
-    bool ParentOpen(TNodeId node) const;
-    void ExpandInView(const std::vector<QModelIndex>& indexes, bool expand);
-    void RestoreExpansion(TNodeId subtree);
-    void ForgetExpansion(TNodeId subtree);
-    void OnViewExpansion(const QModelIndex& index, bool expanded);
     void OnStoreExpansion(TNodeId node);
+    // The node whose expand mark is at `pos` in the viewport, kNoNode when none.
+    TNodeId MarkAt(const QPoint& pos) const;
+    void ToggleExpanded(TNodeId node);
+    void ExpandSubtree(TNodeId node);
+    // Left and Right in the Name column: collapse or go to the parent, expand or go to the
+    // first child. True when the key did something.
+    bool StepInTree(bool right);
+    void SetHotRow(int row);
+    void UpdateRowHeight();
     void OnStoreSelection(TNodeId node);
     void OnStoreFocus(TNodeId node, int column);
     void OnBracketOpening();
@@ -154,10 +175,11 @@ private:
     std::function<qint64()> FClock;
     QElapsedTimer FElapsed;
 
-    int FSyncing = 0;        // the view follows the store: nothing goes back to it
-    bool FApplying = false;  // the view is changing the store: its notifications are expected
-    bool FRestoring = false; // expansion is being restored in bulk
+    int FSyncing = 0;       // the view follows the store: nothing goes back to it
+    bool FApplying = false; // the view is changing the store: its notifications are expected
     TNodeId FTopNode = kNoNode;
+    int FHotRow = -1;
+    bool FMarkPressed = false; // the press went to an expand mark: its release selects nothing
     QPersistentModelIndex FPressCurrent;
     QPersistentModelIndex FDelayedEdit;
     QTimer* FEditTimer = nullptr;

@@ -1,5 +1,8 @@
 #include "app/TTreePrinter.h"
 
+#include "app/TJSONTreeModel.h"
+#include "app/TJSONTreeView.h"
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -27,9 +30,8 @@ struct TColumn {
     int width;
 };
 
-std::vector<TColumn> ShownColumns(const QTreeView& view) {
+std::vector<TColumn> ShownColumns(const QHeaderView* header) {
     std::vector<TColumn> columns;
-    const QHeaderView* header = view.header();
     int x = 0;
     for (int visual = 0; visual < header->count(); ++visual) {
         int logical = header->logicalIndex(visual);
@@ -46,12 +48,26 @@ std::vector<TColumn> ShownColumns(const QTreeView& view) {
 } // namespace
 
 int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
+    const TRows rows{view.header(), view.indentation(), view.rootIsDecorated() ? 1 : 0,
+                     [&view](const QModelIndex& row) { return view.indexBelow(row); }, &Depth};
+    return PrintRows(view, rows, printer);
+}
+
+int TTreePrinter::Print(TJSONTreeView& view, QPrinter& printer) {
+    const TRows rows{
+        view.header(), view.Indentation(), 1,
+        [&view](const QModelIndex& row) { return view.indexBelow(row); },
+        [](const QModelIndex& row) { return row.data(TJSONTreeModel::LevelRole).toInt(); }};
+    return PrintRows(view, rows, printer);
+}
+
+int TTreePrinter::PrintRows(QAbstractItemView& view, const TRows& rows, QPrinter& printer) {
     QAbstractItemModel* model = view.model();
     QPainter painter;
     if (!model || !painter.begin(&printer)) {
         return -1;
     }
-    const std::vector<TColumn> columns = ShownColumns(view);
+    const std::vector<TColumn> columns = ShownColumns(rows.Header);
     const int totalWidth = columns.empty() ? 1 : columns.back().x + columns.back().width;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
 
@@ -71,7 +87,7 @@ int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
     painter.setFont(font);
     const int rowHeight = std::max(metrics.height() + 4, 18);
     const int headerHeight = rowHeight + 2;
-    const int indent = view.indentation();
+    const int indent = rows.Indentation;
     const int rowsPerPage = std::max(1, int((pageHeight - headerHeight) / rowHeight));
 
     auto drawHeader = [&]() {
@@ -110,7 +126,7 @@ int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
     int pages = 1;
     int rowOnPage = 0;
     drawHeader();
-    for (QModelIndex row = model->index(0, 0); row.isValid(); row = view.indexBelow(row)) {
+    for (QModelIndex row = model->index(0, 0); row.isValid(); row = rows.Below(row)) {
         if (rowOnPage == rowsPerPage) {
             printer.newPage();
             ++pages;
@@ -118,14 +134,14 @@ int TTreePrinter::Print(QTreeView& view, QPrinter& printer) {
             drawHeader();
         }
         const int y = headerHeight + rowOnPage * rowHeight;
-        const int depth = Depth(row);
+        const int depth = rows.Level(row);
         for (const TColumn& column : columns) {
             QModelIndex cell = row.siblingAtColumn(column.logical);
             int x = column.x;
             int width = column.width;
             if (column.logical == 0) {
                 // The tree column is indented like on screen, one step more for the root lines.
-                int shift = std::min(width, indent * (depth + (view.rootIsDecorated() ? 1 : 0)));
+                int shift = std::min(width, indent * (depth + rows.RootShift));
                 x += shift;
                 width -= shift;
             }

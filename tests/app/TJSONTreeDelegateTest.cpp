@@ -73,7 +73,7 @@ private slots:
         Add(s, TNodeStore::kRoot, "b", "true", D::jsBoolean);
         TJSONTreeView view(s);
         Show(view);
-        view.expandAll();
+        view.FullExpand();
         const int height = TJSONTreeDelegate::RowHeight(Option(view, {}));
         QVERIFY(height >= view.style()->pixelMetric(QStyle::PM_SmallIconSize) + 2);
         int rows = 0;
@@ -187,7 +187,7 @@ private slots:
         view.FullExpand();
         QCoreApplication::processEvents();
         view.scrollToBottom();
-        QVERIFY(view.indentation() * 40 > view.header()->sectionSize(0));
+        QVERIFY(view.Indentation() * 40 > view.header()->sectionSize(0));
         const QRect value = view.visualRect(view.IndexOf(leaf, 1));
         QVERIFY(value.isValid());
         const QImage image = view.viewport()->grab().toImage();

@@ -20,13 +20,33 @@ TNodeId Add(TNodeStore& s, TNodeId parent, const char* name, const char* value =
     return s.AppendChild(parent, TNodeData{name, value, type, 1});
 }
 
-// The node ids of a parent's rows, as the model lists them.
-std::vector<TNodeId> RowNodes(const TJSONTreeModel& model, const QModelIndex& parent = {}) {
+// The node ids of the rows, as the model lists them.
+std::vector<TNodeId> RowNodes(const TJSONTreeModel& model) {
     std::vector<TNodeId> nodes;
-    for (int r = 0; r < model.rowCount(parent); ++r) {
-        nodes.push_back(model.NodeOf(model.index(r, 0, parent)));
+    for (int r = 0; r < model.rowCount(); ++r) {
+        nodes.push_back(model.NodeOf(model.index(r, 0)));
     }
     return nodes;
+}
+
+// The nodes on view as the store walks them: what the rows must always be.
+std::vector<TNodeId> OnView(const TNodeStore& s) {
+    std::vector<TNodeId> nodes;
+    for (TNodeId n = s.FirstOnView(); n != kNoNode; n = s.NextOnView(n)) {
+        nodes.push_back(n);
+    }
+    return nodes;
+}
+
+// Every row's lookups agree with the row.
+bool LookupsAgree(const TJSONTreeModel& model) {
+    for (int r = 0; r < model.rowCount(); ++r) {
+        const TNodeId node = model.NodeAt(r);
+        if (model.RowOf(node) != r || model.IndexOf(node, 1) != model.index(r, 1)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -56,8 +76,7 @@ private slots:
         QVERIFY(!model.InModel(kid));
     }
 
-    // The expand mark is answered from the store, without listing the rows, and follows the
-    // children's visibility.
+    // The expand mark is answered from the store and follows the children's visibility.
     void hasChildrenFollowsVisibleChildren() {
         TNodeStore s;
         const TNodeId items = Add(s, TNodeStore::kRoot, "items", "null", D::jsObject);
@@ -65,23 +84,32 @@ private slots:
         const TNodeId a = Add(s, items, "a");
         const TNodeId b = Add(s, items, "b");
         TJSONTreeModel model(s);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QModelIndex parent = model.IndexOf(items);
-        QVERIFY(model.hasChildren(parent));
-        QVERIFY(!model.hasChildren(model.IndexOf(empty)));
-        QVERIFY(!model.hasChildren(model.index(0, 1))); // only the first column has children
+        QVERIFY(model.HasVisibleChildren(items));
+        QVERIFY(!model.HasVisibleChildren(empty));
+        QVERIFY(!model.hasChildren(parent)); // no index has children: the rows are flat
+        QVERIFY(model.flags(parent) & Qt::ItemNeverHasChildren);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-        s.SetVisible(a, false);
-        QVERIFY(model.hasChildren(parent));
         s.SetVisible(b, false);
-        QVERIFY(!model.hasChildren(parent));
-        QCOMPARE(model.rowCount(parent), 0);
+        QVERIFY(model.HasVisibleChildren(items));
+        QVERIFY(!model.HasLaterVisibleSibling(a));
+        s.SetVisible(a, false);
+        QVERIFY(!model.HasVisibleChildren(items));
         QVERIFY(!changed.isEmpty()); // the view hears that the parent's mark may have changed
         QCOMPARE(changed.last().at(0).value<QModelIndex>(), parent);
         s.SetVisible(b, true);
-        QVERIFY(model.hasChildren(parent));
-        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{b}));
+        s.SetExpanded(items, true);
+        QVERIFY(model.HasVisibleChildren(items));
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{items, b, empty}));
+        s.SetVisible(a, true);
+        QVERIFY(model.HasLaterVisibleSibling(a));
+        QVERIFY(model.HasLaterVisibleSibling(items));
+        QVERIFY(!model.HasLaterVisibleSibling(empty));
+        QCOMPARE(model.index(1, 0).data(TJSONTreeModel::LevelRole).toInt(), 1);
 
-        // The top level is always laid out: nodes added to an empty one arrive as rows.
+        // Nodes added to an empty store arrive as rows.
         TNodeStore fresh;
         TJSONTreeModel top(fresh);
         QVERIFY(!top.hasChildren());
@@ -89,6 +117,54 @@ private slots:
         Add(fresh, TNodeStore::kRoot, "first");
         QCOMPARE(inserted.count(), 1);
         QVERIFY(top.hasChildren());
+    }
+
+    // Expanding a node puts its subtree's rows on view below it in one insertion, expanded
+    // descendants included; collapsing takes them out in one removal.
+    void expansionSplicesTheSubtreesRows() {
+        TNodeStore s;
+        const TNodeId a = Add(s, TNodeStore::kRoot, "a", "null", jsObject);
+        const TNodeId a1 = Add(s, a, "a1", "null", jsObject);
+        const TNodeId a11 = Add(s, a1, "a11");
+        const TNodeId a2 = Add(s, a, "a2");
+        const TNodeId b = Add(s, TNodeStore::kRoot, "b");
+        const TNodeId hidden = Add(s, a, "hidden");
+        s.SetVisible(hidden, false);
+        s.SetExpanded(a1, true); // shown when a is
+        TJSONTreeModel model(s);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy expansion(&model, &TJSONTreeModel::StoreExpansionChanged);
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{a, b}));
+
+        s.SetExpanded(a, true);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.last().at(1).toInt(), 1);
+        QCOMPARE(inserted.last().at(2).toInt(), 3);
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{a, a1, a11, a2, b}));
+        QCOMPARE(RowNodes(model), OnView(s));
+        QVERIFY(LookupsAgree(model));
+        QCOMPARE(expansion.count(), 1); // told after the rows followed
+
+        s.SetExpanded(a1, false);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{a, a1, a2, b}));
+        s.SetExpanded(a, false);
+        QCOMPARE(removed.count(), 2);
+        QCOMPARE(removed.last().at(1).toInt(), 1);
+        QCOMPARE(removed.last().at(2).toInt(), 2);
+        QCOMPARE(RowNodes(model), OnView(s));
+        QVERIFY(LookupsAgree(model));
+        QCOMPARE(model.RowOf(a2), -1);
+        QVERIFY(!model.IndexOf(a2).isValid());
+
+        // A leaf or a node not on view changes no rows.
+        s.SetExpanded(b, true);
+        s.SetExpanded(a1, true);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(RowNodes(model), OnView(s));
     }
 
     // Outside an update bracket each change of the store arrives as the matching row change,
@@ -100,52 +176,66 @@ private slots:
         for (const char* n : {"e0", "e1", "e2", "e3"}) {
             el.push_back(Add(s, items, n, "0"));
         }
+        const TNodeId inner = Add(s, el[2], "inner");
+        s.SetExpanded(el[2], true);
+        const TNodeId last = Add(s, TNodeStore::kRoot, "last");
+        s.SetExpanded(items, true);
         TJSONTreeModel model(s);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        const QModelIndex parent = model.IndexOf(items);
-        QCOMPARE(model.rowCount(parent), 4);
+        QCOMPARE(RowNodes(model),
+                 (std::vector<TNodeId>{items, el[0], el[1], el[2], inner, el[3], last}));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
         s.SetVisible(el[1], false);
         QCOMPARE(removed.count(), 1);
-        QCOMPARE(removed.last().at(1).toInt(), 1);
-        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{el[0], el[2], el[3]}));
+        QCOMPARE(removed.last().at(1).toInt(), 2);
+        QCOMPARE(RowNodes(model), OnView(s));
 
-        // Inserted after a hidden node: its row counts only the visible ones before it.
+        // Inserted after a hidden node: it goes after the visible sibling before it.
         const TNodeId added = s.InsertAfter(el[1]);
         QCOMPARE(inserted.count(), 1);
-        QCOMPARE(inserted.last().at(1).toInt(), 1);
-        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{el[0], added, el[2], el[3]}));
+        QCOMPARE(inserted.last().at(1).toInt(), 2);
+        QCOMPARE(RowNodes(model), OnView(s));
 
         s.SetVisible(el[1], true);
         QCOMPARE(inserted.count(), 2);
-        QCOMPARE(inserted.last().at(1).toInt(), 1);
-        QCOMPARE(RowNodes(model, parent),
-                 (std::vector<TNodeId>{el[0], el[1], added, el[2], el[3]}));
+        QCOMPARE(inserted.last().at(1).toInt(), 2);
+        QCOMPARE(RowNodes(model), OnView(s));
 
+        // A node shown again brings its subtree on view as the store has it.
+        s.SetVisible(el[2], false);
+        QCOMPARE(removed.last().at(2).toInt() - removed.last().at(1).toInt(), 1);
+        s.SetVisible(el[2], true);
+        QCOMPARE(inserted.last().at(2).toInt() - inserted.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model), OnView(s));
+
+        // A deleted node takes its subtree's rows with it.
         s.DeleteNode(el[2]);
-        QCOMPARE(removed.count(), 2);
-        QCOMPARE(removed.last().at(1).toInt(), 3);
-        QCOMPARE(RowNodes(model, parent), (std::vector<TNodeId>{el[0], el[1], added, el[3]}));
+        QCOMPARE(removed.last().at(2).toInt() - removed.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{items, el[0], el[1], added, el[3], last}));
+        QVERIFY(LookupsAgree(model));
         // The parent's Name cell counts its children.
-        QVERIFY(model.NameMarkup(parent).find("(4)") != std::string::npos);
+        QVERIFY(model.NameMarkup(model.IndexOf(items)).find("(4)") != std::string::npos);
 
         changed.clear();
         s.SetValue(el[0], "42");
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(changed.last().at(0).value<QModelIndex>(), model.index(0, 0, parent));
-        QCOMPARE(model.index(0, 1, parent).data().toString(), QStringLiteral("42"));
+        QCOMPARE(changed.last().at(0).value<QModelIndex>(), model.IndexOf(el[0]));
+        QCOMPARE(model.IndexOf(el[0], 1).data().toString(), QStringLiteral("42"));
 
         // Rows of a hidden branch are no rows: changes below it tell the view nothing.
         s.SetVisible(items, false);
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{last}));
         inserted.clear();
         Add(s, items, "e4");
         QCOMPARE(inserted.count(), 0);
         s.SetVisible(items, true);
-        QCOMPARE(model.rowCount(model.IndexOf(items)), 5);
+        QCOMPARE(RowNodes(model), OnView(s));
+        QCOMPARE(model.rowCount(), 7);
+        QVERIFY(LookupsAgree(model));
     }
 
     // Array elements show their position: the rows after an inserted or removed element are
@@ -157,27 +247,27 @@ private slots:
         for (int i = 0; i < 4; ++i) {
             el.push_back(Add(s, arr, "", "0"));
         }
+        s.SetExpanded(arr, true);
         TJSONTreeModel model(s);
-        const QModelIndex parent = model.IndexOf(arr);
-        QCOMPARE(model.rowCount(parent), 4);
+        QCOMPARE(model.rowCount(), 5);
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         s.InsertAfter(el[0]);
-        QCOMPARE(model.index(2, 0, parent).data().toString(), QStringLiteral(" 2"));
+        QCOMPARE(model.index(3, 0).data().toString(), QStringLiteral(" 2"));
         const auto covers = [&](int row) {
             for (const QList<QVariant>& args : changed) {
                 const QModelIndex top = args.at(0).value<QModelIndex>();
                 const QModelIndex bottom = args.at(1).value<QModelIndex>();
-                if (top.parent() == parent && top.row() <= row && row <= bottom.row()) {
+                if (top.row() <= row && row <= bottom.row()) {
                     return true;
                 }
             }
             return false;
         };
-        QVERIFY(covers(2) && covers(4));
+        QVERIFY(covers(3) && covers(5));
         changed.clear();
         s.DeleteNode(el[1]);
-        QCOMPARE(model.index(3, 0, parent).data().toString(), QStringLiteral(" 3"));
-        QVERIFY(covers(2) && covers(3));
+        QCOMPARE(model.index(4, 0).data().toString(), QStringLiteral(" 3"));
+        QVERIFY(covers(3) && covers(4));
     }
 
     // Node numbers are reused after a delete: the rows listed for a deleted container must not
@@ -187,10 +277,11 @@ private slots:
         const TNodeId box = Add(s, TNodeStore::kRoot, "box", "null", jsObject);
         Add(s, box, "x");
         Add(s, box, "y");
+        s.SetExpanded(box, true);
         TJSONTreeModel model(s);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
-        QCOMPARE(model.rowCount(model.IndexOf(box)), 2);
+        QCOMPARE(model.rowCount(), 3);
         s.DeleteNode(box);
         QCOMPARE(model.rowCount(), 0);
         std::vector<TNodeId> again;
@@ -198,11 +289,12 @@ private slots:
             again.push_back(Add(s, TNodeStore::kRoot, n, "null", jsObject));
         }
         const TNodeId only = Add(s, again[0], "only");
-        for (const TNodeId n : again) {
-            const int expected = n == again[0] ? 1 : 0;
-            QCOMPARE(model.rowCount(model.IndexOf(n)), expected);
-        }
-        QCOMPARE(model.NodeOf(model.index(0, 0, model.IndexOf(again[0]))), only);
+        QCOMPARE(RowNodes(model), again);
+        QVERIFY(LookupsAgree(model));
+        QCOMPARE(model.RowOf(only), -1);
+        s.SetExpanded(again[0], true);
+        QCOMPARE(RowNodes(model), (std::vector<TNodeId>{again[0], only, again[1], again[2]}));
+        QVERIFY(LookupsAgree(model));
     }
 
     void bracketBecomesOneReset() {
@@ -246,6 +338,7 @@ private slots:
         const TNodeId leaf = Add(s, TNodeStore::kRoot, "city", "Vilnius", jsString);
         const TNodeId obj = Add(s, TNodeStore::kRoot, "address", "null", jsObject);
         const TNodeId deep = Add(s, obj, "n", "7", jsNumber);
+        s.SetExpanded(obj, true);
         TJSONTreeModel model(s);
         std::vector<int> asked;
         model.SetImageProvider([&](int image) {

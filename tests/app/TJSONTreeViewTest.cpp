@@ -101,7 +101,7 @@ private slots:
         view.resize(700, 300);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        view.expand(view.IndexOf(list));
+        view.SetNodeExpanded(list, true);
         QCOMPARE(view.SortColumn(), -1);
 
         // The first click sorts descending, by value, naturally (10 before 9; the letters of
@@ -115,9 +115,11 @@ private slots:
             values.emplace_back(s.Value(c));
         }
         QCOMPARE(values, (std::vector<std::string>{"c", "b", "a"}));
-        // The view shows the new order and keeps the expansion.
-        QVERIFY(view.isExpanded(view.IndexOf(list)));
-        QCOMPARE(view.model()->index(1, 0).data().toString(), QStringLiteral("\"Item10\""));
+        // The view shows the new order and keeps the expansion: the list's sorted elements
+        // right below it, then the other top-level nodes.
+        QVERIFY(view.IsNodeExpanded(list));
+        QCOMPARE(view.model()->index(1, 1).data().toString(), QStringLiteral("\"c\""));
+        QCOMPARE(view.model()->index(4, 0).data().toString(), QStringLiteral("\"Item10\""));
         QCOMPARE(view.header()->sortIndicatorSection(), 1);
 
         // The next click, on the other column, sorts ascending by name.
@@ -154,7 +156,7 @@ private slots:
         doc.s.SetSelected(doc.c1, true);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(doc.s.SelectedNodes(), (std::vector<TNodeId>{doc.a, doc.c, doc.d}));
-        view.expand(view.IndexOf(doc.c));
+        view.SetNodeExpanded(doc.c, true);
         QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
         const std::vector<TNodeId> all{doc.a, doc.c, doc.c1, doc.c3, doc.d};
         QCOMPARE(doc.s.SelectedNodes(), all);
@@ -403,7 +405,7 @@ private slots:
 
         // An array element has an empty name: it matches at once.
         now += 10000;
-        view.expand(view.IndexOf(list));
+        view.SetNodeExpanded(list, true);
         s.SetFocus(list, 0);
         QTest::keyClicks(&view, "qqq");
         QCOMPARE(s.FocusedNode(), element);
@@ -419,42 +421,153 @@ private slots:
         QSignalSpy bulk(&view, &TJSONTreeView::vtJSONBulkChange);
 
         doc.s.SetExpanded(doc.c, true);
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
+        QVERIFY(view.IsNodeExpanded(doc.c));
         QCOMPARE(expanded.count(), 1);
-        view.collapse(view.IndexOf(doc.c));
+        view.SetNodeExpanded(doc.c, false);
         QVERIFY(!doc.s.Expanded(doc.c));
         QCOMPARE(collapsed.last().at(0).value<TNodeId>(), doc.c);
 
         view.FullExpand();
         QCOMPARE(bulk.count(), 1);
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+        QVERIFY(view.IsNodeExpanded(doc.c));
+        QVERIFY(view.IsNodeExpanded(doc.c2));
         QCOMPARE(doc.s.CountOnView(), 8u);
 
         // A branch hidden and shown again comes back as the store has it.
         doc.s.SetVisible(doc.c, false);
         QVERIFY(!view.IndexOf(doc.c2).isValid());
         doc.s.SetVisible(doc.c, true);
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c)));
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+        QVERIFY(view.IsNodeExpanded(doc.c));
+        QVERIFY(view.IsNodeExpanded(doc.c2));
 
         // Collapsing a node keeps the expansion of its descendants in the store, and expanding
         // it again shows them as the store has them by then.
-        view.collapse(view.IndexOf(doc.c));
+        view.SetNodeExpanded(doc.c, false);
         QVERIFY(doc.s.Expanded(doc.c2));
-        view.expand(view.IndexOf(doc.c));
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
-        view.collapse(view.IndexOf(doc.c));
+        view.SetNodeExpanded(doc.c, true);
+        QVERIFY(view.IsNodeExpanded(doc.c2));
+        view.SetNodeExpanded(doc.c, false);
         doc.s.SetExpanded(doc.c2, false);
-        view.expand(view.IndexOf(doc.c));
-        QVERIFY(!view.isExpanded(view.IndexOf(doc.c2)));
+        view.SetNodeExpanded(doc.c, true);
+        QVERIFY(!view.IsNodeExpanded(doc.c2));
         doc.s.SetExpanded(doc.c2, true);
-        QVERIFY(view.isExpanded(view.IndexOf(doc.c2)));
+        QVERIFY(view.IsNodeExpanded(doc.c2));
 
         view.FullCollapse();
-        QVERIFY(!view.isExpanded(view.IndexOf(doc.c)));
-        QVERIFY(!view.isExpanded(view.IndexOf(doc.c2)));
+        QVERIFY(!view.IsNodeExpanded(doc.c));
+        QVERIFY(!view.IsNodeExpanded(doc.c2));
         QCOMPARE(doc.s.CountOnView(), 4u);
+    }
+
+    // The keys reach a node however deep it lies: End and Down go to the deepest leaf of a
+    // chain of nested objects and select it.
+    void theKeysReachDeepNodes_data() {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("100 levels") << 100;
+        QTest::newRow("5,000 levels") << 5000;
+    }
+    void theKeysReachDeepNodes() {
+        QFETCH(int, depth);
+        TJSONDocument document;
+        TNodeStore& s = document.Store();
+        TNodeId leaf = Add(s, TNodeStore::kRoot, "a", "null", jsObject);
+        for (int level = 1; level < depth; ++level) {
+            leaf = Add(s, leaf, "b", level + 1 < depth ? "null" : "\"leaf\"",
+                       level + 1 < depth ? jsObject : jsString);
+        }
+        TJSONTreeView view(s);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        Click(view, s.First(), 0);
+        view.FullExpand();
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(s.FocusedNode(), leaf);
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{leaf}));
+        QCOMPARE(s.SelectedCount(), 1u);
+        QVERIFY(s.Selected(leaf));
+        QTest::keyClick(&view, Qt::Key_Home);
+        for (int i = 1; i < depth; ++i) {
+            QTest::keyClick(&view, Qt::Key_Down);
+        }
+        QCOMPARE(s.FocusedNode(), leaf);
+        QVERIFY(s.Selected(leaf));
+        QTest::keyClick(&view, Qt::Key_Up);
+        QCOMPARE(s.FocusedNode(), s.Parent(leaf));
+    }
+
+    // The view draws the tree itself, so it handles what expands and collapses a node: a press
+    // on the expand mark (which selects nothing), a double click on the node, and the keys.
+    void theUserExpandsByMarkDoubleClickAndKeys() {
+        TDoc doc;
+        const TNodeId inner = Add(doc.s, doc.c2, "inner");
+        TJSONTreeView view(doc.s);
+        view.resize(700, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QSignalSpy expanded(&view, &TJSONTreeView::vtJSONExpanded);
+        const auto markOf = [&](TNodeId node) {
+            const QRect cell = view.visualRect(view.IndexOf(node));
+            return QPoint(cell.left() + view.BranchWidth(node) - view.Indentation() / 2,
+                          cell.center().y());
+        };
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, markOf(doc.c));
+        QVERIFY(doc.s.Expanded(doc.c));
+        QVERIFY(view.IsNodeExpanded(doc.c));
+        QCOMPARE(expanded.count(), 1);
+        QCOMPARE(doc.s.SelectedCount(), 0u);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, markOf(doc.c));
+        QVERIFY(!doc.s.Expanded(doc.c));
+        // A leaf has no mark: a press there selects the row as anywhere else.
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, markOf(doc.b));
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{doc.b}));
+
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                           CellCentre(view, doc.c, 0));
+        QVERIFY(view.IsNodeExpanded(doc.c));
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier,
+                           CellCentre(view, doc.c, 0));
+        QVERIFY(!view.IsNodeExpanded(doc.c));
+
+        // Right expands, then goes to the first child; Left goes to the parent, then collapses.
+        view.setFocus();
+        doc.s.SetFocus(doc.c, 0);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QVERIFY(view.IsNodeExpanded(doc.c));
+        QCOMPARE(doc.s.FocusedNode(), doc.c);
+        QTest::keyClick(&view, Qt::Key_Right);
+        QCOMPARE(doc.s.FocusedNode(), doc.c1);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QCOMPARE(doc.s.FocusedNode(), doc.c);
+        QTest::keyClick(&view, Qt::Key_Left);
+        QVERIFY(!view.IsNodeExpanded(doc.c));
+        QCOMPARE(doc.s.FocusedNode(), doc.c);
+        QTest::keyClick(&view, Qt::Key_Plus);
+        QVERIFY(view.IsNodeExpanded(doc.c));
+        QTest::keyClick(&view, Qt::Key_Minus);
+        QVERIFY(!view.IsNodeExpanded(doc.c));
+        QTest::keyClick(&view, Qt::Key_Asterisk);
+        QVERIFY(view.IsNodeExpanded(doc.c) && view.IsNodeExpanded(doc.c2));
+        QCOMPARE(view.model()->rowCount(), 8);
+        QCOMPARE(doc.s.FocusedNode(), doc.c);
+        // Home and End go to the first and last node on view, as in a tree.
+        QTest::keyClick(&view, Qt::Key_End);
+        QCOMPARE(doc.s.FocusedNode(), doc.d);
+        QTest::keyClick(&view, Qt::Key_Home);
+        QCOMPARE(doc.s.FocusedNode(), doc.a);
+
+        // Selected nodes that come on view with an expansion are shown selected.
+        doc.s.SetSelected(inner, true);
+        doc.s.SetExpanded(doc.c, false);
+        doc.s.SetExpanded(doc.c, true);
+        QCOMPARE(SelectedRows(view), (std::vector<TNodeId>{inner}));
+
+        // Scrolling to a node below collapsed ones expands them first.
+        view.FullCollapse();
+        view.ScrollIntoView(inner, true);
+        QVERIFY(view.IsNodeExpanded(doc.c) && view.IsNodeExpanded(doc.c2));
+        QVERIFY(view.IndexOf(inner).isValid());
     }
 
     void columnsSwapByDraggingTheHeader() {

@@ -409,6 +409,7 @@ private slots:
             }
         }
         QVERIFY(id != kNoNode);
+        window->vtJSON->ScrollIntoView(id, false); // its row is on view
         const auto valueText = [&] {
             return model.data(model.IndexOf(id, 1), Qt::DisplayRole).toString();
         };
