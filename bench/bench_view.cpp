@@ -1,17 +1,21 @@
-// The tree view in front of the node store: Expand All, a filter and clearing it, each timed
-// until the view has laid out its rows again and painted one screen. The store's own share is
+// The tree view in front of the node store: Expand All, Collapse All, a filter and clearing it,
+// each timed until the view has laid out its rows again and painted one screen; scrolling
+// through the expanded tree a screen at a time; and the memory the view holds for the expanded
+// tree. The store's own share is
 // in bench_tree and bench_filter; what is left here is the view's.
 //
 //   bench_view [google benchmark flags] [FILE]
 //
 // FILE is a document to load (the 100 MB records document is the one to quote); without it a
 // generated tree of about 1,000,000 nodes is used. Runs under the offscreen platform.
+#include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
 #include "filter/TTreeFilter.h"
 #include "tree/TJSONLoader.h"
 #include "tree/TNodeStore.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -92,6 +97,15 @@ void Counters(benchmark::State& state) {
     state.counters["on view"] = onView;
 }
 
+// Resident memory in bytes.
+double Resident() {
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    double resident = 0;
+    statm >> pages >> resident;
+    return resident * 4096.0;
+}
+
 constexpr const char* kFilter = "2.name=river";
 
 void BM_ExpandAll(benchmark::State& state) {
@@ -153,10 +167,69 @@ void BM_ClearFilterExpanded(benchmark::State& state) {
     Counters(state);
 }
 
+// A jump to another place of the expanded tree and the paint of the screen there.
+void BM_ScrollExpanded(benchmark::State& state) {
+    TJSONTreeView& view = View();
+    Store().ExpandAll();
+    Settle(view);
+    QScrollBar* bar = view.verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * (step % 16) / 16));
+        ++step;
+        Settle(view);
+    }
+    bar->setValue(0);
+    Counters(state);
+}
+
+// Ctrl+A on the expanded tree: every node on view selected, across all parents, and shown.
+void BM_SelectAllExpanded(benchmark::State& state) {
+    TJSONTreeView& view = View();
+    TNodeStore& store = Store();
+    store.ExpandAll();
+    Settle(view);
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.ClearSelection();
+        Settle(view);
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("a"));
+        QApplication::sendEvent(&view, &press);
+        Settle(view);
+    }
+    state.counters["selected"] = store.SelectedCount();
+    store.ClearSelection();
+    Counters(state);
+}
+
+// What the view holds for the expanded tree beyond the collapsed one (the store's own memory
+// does not change with expansion).
+void BM_ViewMemoryExpanded(benchmark::State& state) {
+    TJSONTreeView& view = View();
+    TNodeStore& store = Store();
+    double held = 0;
+    for (auto _ : state) {
+        store.CollapseAll();
+        Settle(view);
+        const double collapsed = Resident();
+        store.ExpandAll();
+        Settle(view);
+        held = Resident() - collapsed;
+    }
+    state.counters["view MB"] = held / (1024.0 * 1024.0);
+    state.counters["rows MB"] =
+        static_cast<double>(view.JSONModel()->MemoryUsage()) / (1024.0 * 1024.0);
+    Counters(state);
+}
+
 BENCHMARK(BM_ExpandAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CollapseAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FilterExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClearFilterExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SelectAllExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ScrollExpanded)->Unit(benchmark::kMillisecond)->Iterations(32);
+BENCHMARK(BM_ViewMemoryExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -115,6 +115,12 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
             SyncCurrent();
         }
     });
+    // Row numbers move with every change of the rows: the hot row is found again at the
+    // mouse's next move.
+    const auto forgetHot = [this] { FHotRow = -1; };
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, forgetHot);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, forgetHot);
+    connect(FModel, &QAbstractItemModel::modelReset, this, forgetHot);
     // A store that already holds a document is shown as it stands.
     if (!FModel->Frozen()) {
         SyncSelection();

@@ -8,7 +8,6 @@
 #include <QTableView>
 
 #include <functional>
-#include <vector>
 
 class QTimer;
 class TJSONDocument;

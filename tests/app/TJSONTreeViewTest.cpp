@@ -655,6 +655,9 @@ private slots:
         doc.s.SetFocus(doc.a, 0);
         QVERIFY(view.EditNode());
         QCOMPARE(editor()->text(), QStringLiteral("\"a\""));
+        // The Name editor leaves the indentation and the expand mark free.
+        QVERIFY(editor()->geometry().left() >=
+                view.visualRect(view.IndexOf(doc.a)).left() + view.BranchWidth(doc.a));
         editor()->selectAll();
         QTest::keyClicks(editor(), "renamed");
         QTest::keyClick(editor(), Qt::Key_Enter);

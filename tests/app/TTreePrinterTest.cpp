@@ -1,4 +1,6 @@
 #include "app/TTreePrinter.h"
+#include "app/TJSONTreeView.h"
+#include "tree/TNodeStore.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -48,7 +50,7 @@ class TTreePrinterTest : public QObject {
 
     QTemporaryDir FDir;
 
-    int PrintTo(QTreeView& view, const QString& name) {
+    template <typename TView> int PrintTo(TView& view, const QString& name) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(FDir.filePath(name));
@@ -98,6 +100,31 @@ private slots:
         }
         // The tree column is indented by level.
         QVERIFY(delegate.Cells[2].left() > delegate.Cells[0].left());
+    }
+
+    // The main tree's rows are one flat list: its printout takes the rows on view in their
+    // order and indents each Name cell by the node's level, as the screen does.
+    void theMainTreePrintsItsRowsIndentedByLevel() {
+        TNodeStore s;
+        const TNodeId top = s.AppendChild(TNodeStore::kRoot, {"top", "", jsObject, 1});
+        const TNodeId mid = s.AppendChild(top, {"mid", "", jsObject, 1});
+        s.AppendChild(mid, {"leaf", "1", jsNumber, 1});
+        s.AppendChild(top, {"closed", "", jsObject, 1});
+        s.AppendChild(s.LastChild(top), {"unseen", "2", jsNumber, 1});
+        s.AppendChild(TNodeStore::kRoot, {"last", "3", jsNumber, 1});
+        s.SetExpanded(top, true);
+        s.SetExpanded(mid, true);
+        TJSONTreeView view(s);
+        view.resize(600, 400);
+        TRecordingDelegate delegate;
+        view.setItemDelegate(&delegate);
+        QCOMPARE(PrintTo(view, QStringLiteral("main.pdf")), 1);
+        // top, mid, leaf, closed, last: two cells each; "unseen" is below a collapsed node.
+        QCOMPARE(delegate.Cells.size(), 10);
+        const int base = delegate.Cells[0].left();
+        for (const auto& [row, level] : {std::pair<qsizetype, int>{1, 1}, {2, 2}, {3, 1}, {4, 0}}) {
+            QCOMPARE(delegate.Cells[2 * row].left() - base, level * view.Indentation());
+        }
     }
 
     void anEmptyTreePrintsItsHeader() {
