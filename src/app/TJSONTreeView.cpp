@@ -255,13 +255,16 @@ void TJSONTreeView::ExpandSubtree(TNodeId node) {
     if (node == TNodeStore::kRoot || !FStore.HasChildren(node)) {
         return;
     }
-    // One bracket: the rows are listed once, not once per expanded node.
-    TNodeStore::TUpdateGuard bracket(FStore);
-    for (TNodeId n = node; n != kNoNode; n = FStore.Next(n, node)) {
-        if (FStore.HasChildren(n)) {
-            FStore.SetExpanded(n, true);
+    {
+        // One bracket: the rows are listed once, not once per expanded node.
+        TNodeStore::TUpdateGuard bracket(FStore);
+        for (TNodeId n = node; n != kNoNode; n = FStore.Next(n, node)) {
+            if (FStore.HasChildren(n)) {
+                FStore.SetExpanded(n, true);
+            }
         }
     }
+    emit vtJSONExpanded(node);
 }
 
 void TJSONTreeView::OnStoreExpansion(TNodeId node) {
@@ -462,8 +465,9 @@ void TJSONTreeView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
+    // +, - and * are typed with Shift on many keyboards, or on the keypad.
     const TNodeId current = NodeOf(currentIndex());
-    if (plain == Qt::NoModifier && current != TNodeStore::kRoot &&
+    if ((plain & ~Qt::ShiftModifier) == Qt::NoModifier && current != TNodeStore::kRoot &&
         (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus ||
          event->key() == Qt::Key_Asterisk)) {
         if (event->key() == Qt::Key_Asterisk) {
@@ -750,10 +754,13 @@ void TJSONTreeView::ScrollIntoView(TNodeId node, bool center) {
         }
     }
     if (closed.size() > kFewExpansions) {
-        TNodeStore::TUpdateGuard bracket(FStore); // the rows are listed once
-        for (const TNodeId a : closed) {
-            FStore.SetExpanded(a, true);
+        {
+            TNodeStore::TUpdateGuard bracket(FStore); // the rows are listed once
+            for (const TNodeId a : closed) {
+                FStore.SetExpanded(a, true);
+            }
         }
+        emit vtJSONExpanded(closed.back());
     } else {
         for (auto it = closed.rbegin(); it != closed.rend(); ++it) {
             FStore.SetExpanded(*it, true);

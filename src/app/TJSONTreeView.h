@@ -115,7 +115,8 @@ signals:
     void vtJSONChange(TNodeId node);
     // The focused node or column changed.
     void vtJSONFocusChanged(TNodeId node, int column);
-    // A node on view was expanded or collapsed (not told for bulk changes; see
+    // A node on view was expanded or collapsed, or its subtree expanded by the view in one
+    // go (*, scrolling to a deep node); not told for the store's own bulk changes (see
     // vtJSONBulkChange).
     void vtJSONExpanded(TNodeId node);
     void vtJSONCollapsed(TNodeId node);

@@ -543,12 +543,14 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Left);
         QVERIFY(!view.IsNodeExpanded(doc.c));
         QCOMPARE(doc.s.FocusedNode(), doc.c);
-        QTest::keyClick(&view, Qt::Key_Plus);
+        QTest::keyClick(&view, Qt::Key_Plus, Qt::KeypadModifier);
         QVERIFY(view.IsNodeExpanded(doc.c));
         QTest::keyClick(&view, Qt::Key_Minus);
         QVERIFY(!view.IsNodeExpanded(doc.c));
-        QTest::keyClick(&view, Qt::Key_Asterisk);
+        const int told = static_cast<int>(expanded.count());
+        QTest::keyClick(&view, Qt::Key_Asterisk, Qt::ShiftModifier);
         QVERIFY(view.IsNodeExpanded(doc.c) && view.IsNodeExpanded(doc.c2));
+        QCOMPARE(expanded.count(), told + 1); // one bracket, told once: the totals follow
         QCOMPARE(view.model()->rowCount(), 8);
         QCOMPARE(doc.s.FocusedNode(), doc.c);
         // Home and End go to the first and last node on view, as in a tree.
