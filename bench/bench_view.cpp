@@ -167,6 +167,30 @@ void BM_ClearFilterExpanded(benchmark::State& state) {
     Counters(state);
 }
 
+// One node near the top collapsed and expanded again (the view follows the store) while everything
+// below it is expanded: the rows of millions of nodes after it move.
+void BM_ExpandOneInExpanded(benchmark::State& state) {
+    TJSONTreeView& view = View();
+    TNodeStore& store = Store();
+    store.ExpandAll();
+    Settle(view);
+    TNodeId node = store.First();
+    while (node != kNoNode && !store.HasChildren(node)) {
+        node = store.Next(node);
+    }
+    node = node == kNoNode ? kNoNode : store.FirstChild(node);
+    while (node != kNoNode && !store.HasChildren(node)) {
+        node = store.Next(node);
+    }
+    for (auto _ : state) {
+        store.SetExpanded(node, false);
+        Settle(view);
+        store.SetExpanded(node, true);
+        Settle(view);
+    }
+    Counters(state);
+}
+
 // A jump to another place of the expanded tree and the paint of the screen there.
 void BM_ScrollExpanded(benchmark::State& state) {
     TJSONTreeView& view = View();
@@ -227,6 +251,7 @@ BENCHMARK(BM_ExpandAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CollapseAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FilterExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ClearFilterExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExpandOneInExpanded)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_SelectAllExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ScrollExpanded)->Unit(benchmark::kMillisecond)->Iterations(32);
 BENCHMARK(BM_ViewMemoryExpanded)->Unit(benchmark::kMillisecond)->Iterations(1);

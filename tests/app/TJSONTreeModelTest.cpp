@@ -226,6 +226,20 @@ private slots:
         QCOMPARE(changed.last().at(0).value<QModelIndex>(), model.IndexOf(el[0]));
         QCOMPARE(model.IndexOf(el[0], 1).data().toString(), QStringLiteral("42"));
 
+        // Taken out and put back (as undo does): the subtree's rows go and come back whole.
+        const TNodeStore::TPlace place = s.PlaceOf(el[3]);
+        const TNodeId under = Add(s, el[3], "under");
+        s.SetExpanded(el[3], true);
+        const std::vector<TNodeId> before = RowNodes(model);
+        s.DetachNode(el[3]);
+        QCOMPARE(removed.last().at(2).toInt() - removed.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model), OnView(s));
+        s.AttachNode(el[3], place);
+        QCOMPARE(inserted.last().at(2).toInt() - inserted.last().at(1).toInt(), 1);
+        QCOMPARE(RowNodes(model), before);
+        QVERIFY(model.RowOf(under) > model.RowOf(el[3]));
+        QVERIFY(LookupsAgree(model));
+
         // Rows of a hidden branch are no rows: changes below it tell the view nothing.
         s.SetVisible(items, false);
         QCOMPARE(RowNodes(model), (std::vector<TNodeId>{last}));
@@ -234,7 +248,7 @@ private slots:
         QCOMPARE(inserted.count(), 0);
         s.SetVisible(items, true);
         QCOMPARE(RowNodes(model), OnView(s));
-        QCOMPARE(model.rowCount(), 7);
+        QCOMPARE(model.rowCount(), 8);
         QVERIFY(LookupsAgree(model));
     }
 
