@@ -49,9 +49,12 @@ void TJSONTreeModel::ListRows() {
         n = FStore.HasChildren(n) && FStore.Expanded(n) ? FStore.FirstChild(n)
                                                         : FStore.NextSkipChildren(n);
     }
-    // A collapse after Expand All need not keep the room of millions of rows.
+    // A collapse after Expand All need not keep the room of millions of rows, nor the lookup
+    // of their nodes.
     if (FRows.capacity() > 4 * FRows.size() + 1024) {
         FRows.shrink_to_fit();
+        FRowOf.clear();
+        FRowOf.shrink_to_fit();
     }
 }
 
