@@ -36,6 +36,7 @@ TJSONTreeModel::~TJSONTreeModel() {
 // --- Rows ---
 
 void TJSONTreeModel::ListRows() {
+    FListed = true;
     FRows.clear();
     FRowOfGood = 0;
     FLastVisible.clear();
@@ -503,7 +504,9 @@ void TJSONTreeModel::BeginReset() {
 
 void TJSONTreeModel::EndReset(unsigned changes) {
     // Rows the view asked for while frozen were answered as missing: only a reset mends that.
-    const bool reset = (changes & (kStructure | kVisibility | kExpansion)) || FAskedWhileFrozen;
+    // A model made while the bracket was open has listed nothing yet.
+    const bool reset =
+        (changes & (kStructure | kVisibility | kExpansion)) || FAskedWhileFrozen || !FListed;
     if (reset) {
         FChanging = true;
         beginResetModel();

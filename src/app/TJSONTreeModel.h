@@ -161,6 +161,7 @@ private:
     // Each parent's last visible child, found when first asked since the last change.
     mutable std::unordered_map<TNodeId, TNodeId> FLastVisible;
     bool FFrozen = false;
+    bool FListed = false;
     bool FChanging = false;
     mutable bool FAskedWhileFrozen = false;
     // A removal announced and not yet finished.

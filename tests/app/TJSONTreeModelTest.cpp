@@ -345,6 +345,13 @@ private slots:
         QCOMPARE(closed.count(), 2);
         QVERIFY(!closed.last().at(1).toBool());
         QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("\"renamed\""));
+
+        // A model made inside a bracket lists the rows when it closes, whatever it changed.
+        s.BeginUpdate();
+        TJSONTreeModel late(s);
+        s.SetName(a, "again");
+        s.EndUpdate();
+        QCOMPARE(late.rowCount(), 101);
     }
 
     void rolesFollowTheDisplayRules() {
