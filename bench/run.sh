@@ -201,6 +201,18 @@ done
 "$BIN/bench_digits" "$DIGITS_COUNT" "$REPS" "${DIGITS_FILES[@]}" >"$RESULTS/digits.md" ||
     log "value texts: differences found (see $RESULTS/digits.md)"
 
+# --- Editing in place: a short value beside a 1 MB base64 and a 10 MB string value ---
+if [ -x "$BIN/bench_edit" ]; then
+    log "running bench_edit"
+    {
+        echo "## Editing in place: open, each key, accept, cancel, memory"
+        echo
+        echo '```'
+        QT_QPA_PLATFORM=offscreen "$BIN/bench_edit" "$REPS"
+        echo '```'
+    } >"$RESULTS/edit.md"
+fi
+
 # --- The report ---
 {
     echo "# Benchmark results"
@@ -221,5 +233,9 @@ done
     if [ -s "$RESULTS/find.md" ]; then
         echo
         cat "$RESULTS/find.md"
+    fi
+    if [ -s "$RESULTS/edit.md" ]; then
+        echo
+        cat "$RESULTS/edit.md"
     fi
 } | tee "$RESULTS/latest.md"

@@ -2,6 +2,7 @@
 
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeView.h"
+#include "app/TLongLineEdit.h"
 #include "app/TQtDrawSurface.h"
 #include "app/TToolTipText.h"
 #include "tree/TNodeStore.h"
@@ -276,8 +277,25 @@ bool TJSONTreeDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
     return false;
 }
 
+bool TJSONTreeDelegate::LongText(const QModelIndex& index) const {
+    const TNodeId node = FModel.NodeOf(index);
+    if (node == TNodeStore::kRoot || !FModel.Store().IsValid(node)) {
+        return false;
+    }
+    const TNodeStore& store = FModel.Store();
+    const std::size_t bytes =
+        index.column() == kColumnName ? store.Name(node).size() : store.Value(node).size();
+    return bytes > kShortEditBytes;
+}
+
 QWidget* TJSONTreeDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                          const QModelIndex& index) const {
+    if (LongText(index)) {
+        auto* editor = new TLongLineEdit(parent);
+        editor->setFrame(
+            editor->style()->styleHint(QStyle::SH_ItemView_DrawDelegateFrame, nullptr, editor));
+        return editor;
+    }
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
     if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setMaxLength(std::numeric_limits<int>::max());
@@ -285,15 +303,37 @@ QWidget* TJSONTreeDelegate::createEditor(QWidget* parent, const QStyleOptionView
     return editor;
 }
 
+void TJSONTreeDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* longEditor = qobject_cast<TLongLineEdit*>(editor)) {
+        // All selected, as the view opens a line edit.
+        longEditor->setText(index.data(Qt::EditRole).toString());
+        longEditor->selectAll();
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
 void TJSONTreeDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                                              const QModelIndex& index) const {
     QStyleOptionViewItem opt = option;
     opt.rect.setLeft(opt.rect.left() + BranchWidth(option, index));
     QStyledItemDelegate::updateEditorGeometry(editor, opt, index);
+    // A long text takes the room up to the view's right edge, as a line edit grows to its text.
+    if (qobject_cast<TLongLineEdit*>(editor) && editor->parentWidget()) {
+        QRect rect = editor->geometry();
+        rect.setRight(std::max(rect.right(), editor->parentWidget()->width() - 1));
+        editor->setGeometry(rect);
+    }
 }
 
 void TJSONTreeDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                      const QModelIndex& index) const {
+    if (const auto* longEditor = qobject_cast<TLongLineEdit*>(editor)) {
+        if (longEditor->isModified()) {
+            model->setData(index, longEditor->text(), Qt::EditRole);
+        }
+        return;
+    }
     if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified()) {
         return; // closed without typing: the node stays as it is
     }

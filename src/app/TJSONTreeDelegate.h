@@ -2,6 +2,7 @@
 
 #include <QStyledItemDelegate>
 
+#include <cstddef>
 #include <string>
 
 class QFont;
@@ -29,14 +30,22 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
     // The editor takes a text of any length: a line edit would cut a long value at 32,767
-    // characters, and accepting it would store the cut text.
+    // characters, and accepting it would store the cut text. A text longer than
+    // kShortEditBytes gets a TLongLineEdit, which lays out only what it shows (a line edit lays
+    // out and shapes the whole text at every key: seconds and hundreds of megabytes for ten
+    // megabytes of text).
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
-    // A Name cell's editor leaves the indentation free.
+    // A Name cell's editor leaves the indentation free; a long text's editor reaches the
+    // view's right edge.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override;
+
+    // Up to this many bytes of stored text are edited in a line edit.
+    static constexpr std::size_t kShortEditBytes = 8192;
 
     // The height of every row: the type icons' or the font's line, whichever is taller, and a
     // pixel above and below.
@@ -53,6 +62,8 @@ private:
     // the branch of each level.
     void PaintBranches(QPainter* painter, const QStyleOptionViewItem& option, const QRect& rect,
                        const QModelIndex& index, bool selected, bool hot) const;
+    // True when the cell's stored text is too long for a line edit.
+    bool LongText(const QModelIndex& index) const;
     // The width a cell needs to show its whole content.
     int NeededWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 

@@ -22,14 +22,20 @@ std::string TTreeEditing::EditorText(const TDisplayNode& node, int column) {
         text.find('"', 1) == text.size() - 1) {
         return text;
     }
+    // By runs between the quotes: a value may be megabytes long.
+    const std::string_view inner = std::string_view(text).substr(1, text.size() - 2);
     std::string doubled;
     doubled.reserve(text.size() + 16);
     doubled += '"';
-    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
-        doubled += text[i];
-        if (text[i] == '"') {
-            doubled += '"';
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = inner.find('"', from);
+        if (quote == std::string_view::npos) {
+            doubled += inner.substr(from);
+            break;
         }
+        doubled += inner.substr(from, quote + 1 - from);
+        doubled += '"';
+        from = quote + 1;
     }
     doubled += '"';
     return doubled;
@@ -40,12 +46,16 @@ std::string TTreeEditing::Dequote(std::string_view text) {
         return std::string(text);
     }
     std::string result;
-    for (std::size_t i = 1; i < text.size(); ++i) {
-        if (text[i] != '"') {
-            result += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+    for (std::size_t from = 1;;) {
+        const std::size_t quote = text.find('"', from);
+        if (quote == std::string_view::npos) {
+            result += text.substr(from); // never closed: everything after the opening quote
+            break;
+        }
+        result += text.substr(from, quote - from);
+        if (quote + 1 < text.size() && text[quote + 1] == '"') {
             result += '"';
-            ++i;
+            from = quote + 2;
         } else {
             break; // the closing quote; what follows is dropped
         }

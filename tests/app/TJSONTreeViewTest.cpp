@@ -2,6 +2,7 @@
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeHeader.h"
 #include "app/TJSONTreeModel.h"
+#include "app/TLongLineEdit.h"
 #include "tree/TNodeStore.h"
 #include "tree/TTreeDisplay.h"
 
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <string>
 #include <vector>
@@ -670,29 +672,72 @@ private slots:
         QCOMPARE(accepted.last().at(2).toString(), QStringLiteral("renamed"));
     }
 
-    // A long value is edited whole: the editor does not cut it at a line edit's default limit.
+    // A value far beyond a line edit's limit is edited whole, in the editor that lays out only
+    // what it shows: Enter stores it with the change, Escape or closing without typing stores
+    // nothing, and moving the focus elsewhere stores it.
     void aLongValueIsEditedWhole() {
-        TNodeStore s;
-        const std::string value(100000, 'v');
+        TJSONDocument document;
+        TNodeStore& s = document.Store();
+        std::string value(1'000'000, 'v'); // NOLINT(bugprone-string-constructor): the point
+        value[10] = '"';
         const TNodeId node = s.AppendChild(TNodeStore::kRoot, {"long", value, D::jsString, 1});
-        TJSONTreeView view(s);
-        view.resize(700, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        QSignalSpy accepted(&view, &TJSONTreeView::vtJSONNewText);
-        s.SetFocus(node, kColumnValue);
-        QVERIFY(view.EditNode());
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* line : view.viewport()->findChildren<QLineEdit*>()) {
-            editor = line->isVisible() ? line : editor;
-        }
-        QVERIFY(editor);
-        QCOMPARE(editor->text().size(), qsizetype(value.size() + 2)); // in its quotes
-        editor->setCursorPosition(1);
-        QTest::keyClick(editor, Qt::Key_X);
-        QTest::keyClick(editor, Qt::Key_Enter);
-        QTRY_COMPARE(accepted.count(), 1);
-        QCOMPARE(accepted.last().at(2).toString().size(), qsizetype(value.size() + 3));
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* view = new TJSONTreeView(s, &window);
+        auto* other = new QLineEdit(&window);
+        layout->addWidget(view);
+        layout->addWidget(other);
+        QObject::connect(view, &TJSONTreeView::vtJSONNewText, &document,
+                         [&](TNodeId n, int column, const QString& text) {
+                             document.EditText(n, column, text);
+                         });
+        window.resize(700, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto editor = [&] {
+            for (TLongLineEdit* e : view->viewport()->findChildren<TLongLineEdit*>()) {
+                if (e->isVisible()) {
+                    return e;
+                }
+            }
+            return static_cast<TLongLineEdit*>(nullptr);
+        };
+        const auto open = [&] {
+            s.SetFocus(node, kColumnValue);
+            view->setFocus();
+            QVERIFY(view->EditNode());
+            QVERIFY(editor());
+            QTRY_VERIFY(editor()->hasFocus());
+        };
+        // In its quotes, the quote inside doubled, and not one character cut; all selected, as
+        // a line edit opens.
+        open();
+        QCOMPARE(editor()->text().size(), qsizetype(value.size() + 3));
+        QCOMPARE(editor()->selectedText(), editor()->text());
+        QTest::keyClick(editor(), Qt::Key_Enter);
+        QTRY_VERIFY(!editor());
+        QCOMPARE(s.Value(node), value);
+
+        open();
+        editor()->setCursorPosition(1);
+        QTest::keyClicks(editor(), "x");
+        QTest::keyClick(editor(), Qt::Key_Enter);
+        QTRY_VERIFY(!editor());
+        QCOMPARE(s.Value(node), "x" + value);
+
+        open();
+        QTest::keyClicks(editor(), "z");
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!editor());
+        QCOMPARE(s.Value(node), "x" + value);
+
+        open();
+        QTest::keyClick(editor(), Qt::Key_End);
+        QTest::keyClick(editor(), Qt::Key_Left);
+        QTest::keyClicks(editor(), "y");
+        other->setFocus();
+        QTRY_VERIFY(!editor());
+        QCOMPARE(s.Value(node), "x" + value + "y");
     }
 
     // A click on the focused cell opens its editor after the editing delay, not Qt's
