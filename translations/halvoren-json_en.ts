@@ -133,6 +133,10 @@
             <source>%1 of %2</source>
             <translation>%1 of %2</translation>
         </message>
+        <message>
+            <source>More options</source>
+            <translation>More options</translation>
+        </message>
     </context>
     <context>
         <name>THalvorenApplication</name>

@@ -20,6 +20,16 @@ TFieldListBox::TFieldListBox(QWidget* parent) : QListWidget(parent) {
     hide();
 }
 
+bool TFieldListBox::event(QEvent* event) {
+    // Escape closes the list (on release): no shortcut of the window takes it first.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QListWidget::event(event);
+}
+
 void TFieldListBox::keyReleaseEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat()) {
         switch (event->key()) {

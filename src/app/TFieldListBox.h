@@ -23,6 +23,7 @@ public:
     std::function<void(QWidget* newFocus)> OnFocusLost;
 
 protected:
+    bool event(QEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };

@@ -100,6 +100,17 @@ void TFilterBox::keyPressEvent(QKeyEvent* event) {
     QLineEdit::keyPressEvent(event);
 }
 
+bool TFilterBox::event(QEvent* event) {
+    // Escape is the box's own (it empties the filter or closes the field list): no shortcut of
+    // the window takes it.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
 void TFilterBox::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) {
         // A held key sends release and press pairs; only the real release ends it.

@@ -10,14 +10,16 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
+#include <initializer_list>
 
 TFindBar::TFindBar(TJSONDocument& document, TJSONTreeView& tree, QWidget* parent)
     : QWidget(parent), FDocument(document), FStore(document.Store()), FTree(tree) {
@@ -47,6 +49,25 @@ TFindBar::TFindBar(TJSONDocument& document, TJSONTreeView& tree, QWidget* parent
     lblCount->setTextInteractionFlags(Qt::TextSelectableByMouse);
     // A long error must not widen the window; the whole text is in the tooltip.
     lblCount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // Where the switches do not fit, they are offered in this button's menu instead.
+    btnOptions = new QToolButton(this);
+    btnOptions->setObjectName(QStringLiteral("btnFindOptions"));
+    btnOptions->setIcon(style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    btnOptions->setPopupMode(QToolButton::InstantPopup);
+    btnOptions->setAutoRaise(true);
+    auto* options = new QMenu(btnOptions);
+    btnOptions->setMenu(options);
+    for (QCheckBox* box : {cbCase, cbRegex, cbHidden}) {
+        // The switch may be squeezed to nothing: it is hidden then (FitWidth), so the bar never
+        // asks for more width than the window has.
+        box->setMinimumWidth(1);
+        QAction* action = options->addAction(QString());
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, box, &QCheckBox::setChecked);
+        connect(box, &QCheckBox::toggled, action, &QAction::setChecked);
+        FOptionActions.push_back(action);
+    }
+    btnOptions->hide();
     btnClose = new QToolButton(this);
     btnClose->setObjectName(QStringLiteral("btnFindClose"));
     btnClose->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
@@ -58,6 +79,7 @@ TFindBar::TFindBar(TJSONDocument& document, TJSONTreeView& tree, QWidget* parent
     layout->addWidget(cbCase);
     layout->addWidget(cbRegex);
     layout->addWidget(cbHidden);
+    layout->addWidget(btnOptions);
     layout->addWidget(lblCount, 1);
     layout->addWidget(btnClose);
 
@@ -80,6 +102,11 @@ TFindBar::TFindBar(TJSONDocument& document, TJSONTreeView& tree, QWidget* parent
     connect(btnNext, &QToolButton::clicked, this, &TFindBar::FindNext);
     connect(btnPrevious, &QToolButton::clicked, this, &TFindBar::FindPrevious);
     connect(btnClose, &QToolButton::clicked, this, &TFindBar::Close);
+    // Escape closes the bar wherever the focus is in the window; an editor or a popup that has
+    // the focus takes the key first. The shortcut is live only while the bar is shown.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &TFindBar::Close);
 
     FStore.AddObserver(this);
     retranslate();
@@ -99,23 +126,46 @@ void TFindBar::retranslate() {
     cbCase->setText(tr("Match case"));
     cbRegex->setText(tr("Regular expression"));
     cbHidden->setText(tr("Search hidden nodes"));
+    btnOptions->setToolTip(tr("More options"));
+    const QCheckBox* boxes[] = {cbCase, cbRegex, cbHidden};
+    for (std::size_t i = 0; i < FOptionActions.size(); ++i) {
+        FOptionActions[i]->setText(boxes[i]->text());
+    }
     ShowCount();
+    FitWidth();
+}
+
+void TFindBar::FitWidth() {
+    // The width the bar needs with the switches on it (the count may shrink to nothing).
+    const QLayout* layout = this->layout();
+    const QMargins margins = layout->contentsMargins();
+    int needed = margins.left() + margins.right();
+    int items = 0;
+    for (const QWidget* w : std::initializer_list<const QWidget*>{
+             edFind, btnPrevious, btnNext, cbCase, cbRegex, cbHidden, btnClose}) {
+        needed += w == edFind ? edFind->minimumWidth() : w->sizeHint().width();
+        ++items;
+    }
+    needed += items * layout->spacing(); // the count's place among them
+    const bool fits = width() >= needed;
+    for (QCheckBox* box : {cbCase, cbRegex, cbHidden}) {
+        box->setVisible(fits);
+    }
+    btnOptions->setVisible(!fits);
+}
+
+void TFindBar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FitWidth();
 }
 
 void TFindBar::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         retranslate();
+    } else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        FitWidth();
     }
     QWidget::changeEvent(event);
-}
-
-void TFindBar::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Close();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 TFindOptions TFindBar::Options() const {

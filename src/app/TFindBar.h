@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,10 @@ class TNodeStore;
 // Typing on, or any change of the switches, cancels the search under way. Going to a match
 // shows it (and its ancestors) when it was hidden, expands its ancestors, selects it alone and
 // focuses it. Next and Previous wrap round. A pattern that does not compile shows its error
-// and searches nothing.
+// and searches nothing. Escape closes the bar wherever the focus is in its window, unless an
+// editor or a popup that has the focus takes the key (the tree's in-place editor, the filter
+// box). The bar fits the width it is given in any language: where the switches do not fit,
+// they move into a menu.
 //
 // The workers read the store, so every change of the tree first stops them (the bar follows
 // the store and cancels before a node is inserted, removed or changed and when a bracket
@@ -58,6 +62,8 @@ public:
     QToolButton* btnPrevious = nullptr;
     QToolButton* btnNext = nullptr;
     QToolButton* btnClose = nullptr;
+    // Offers the three switches as a menu while the bar is too narrow to show them.
+    QToolButton* btnOptions = nullptr;
 
     TFindOptions Options() const;
     // True while a search runs.
@@ -76,10 +82,12 @@ signals:
     void SearchDone(int count);
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shows the switches on the bar when they fit its width, else in btnOptions' menu.
+    void FitWidth();
     // Starts a search of the current options. `navigate`: go to the first match from the
     // focused node on (typing); otherwise only the count follows (the tree changed).
     void Restart(bool navigate);
@@ -120,4 +128,5 @@ private:
     int FCurrent = -1;
     bool FCurrentVisited = false; // FCurrent was gone to (not only the next one after the focus)
     QString FError;
+    std::vector<QAction*> FOptionActions; // the switches in btnOptions' menu, in bar order
 };

@@ -19,10 +19,12 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 
 #include <memory>
@@ -241,6 +243,116 @@ private slots:
         // Escape closes the bar and hands the keys back to the tree.
         QTest::keyClick(bar.edFind, Qt::Key_Escape);
         QVERIFY(bar.isHidden());
+    }
+
+    // Opening the bar never widens the window, whatever the language: the bar fits the width
+    // it is given and nothing of it reaches past its edge.
+    void theBarFitsTheWindow() {
+        // A desktop font a little larger than the test platform's makes the Lithuanian
+        // switches wider than the window.
+        const QFont font = QApplication::font();
+        QFont larger = font;
+        larger.setPointSizeF(font.pointSizeF() * 4 / 3);
+        QApplication::setFont(larger);
+        for (const int width : {820, 1900}) {
+            auto window = Window();
+            QVERIFY(TTranslationService::SelectLanguage(QStringLiteral("lt")));
+            TTranslationService::RetranslateWindows();
+            window->resize(width, 600);
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+            QCOMPARE(window->width(), width);
+            TFindBar& bar = *window->fbFind;
+            QCOMPARE(bar.cbCase->text(), QStringLiteral("Skirti didžiąsias raides"));
+            window->dm()->aFind->trigger();
+            QVERIFY(bar.isVisible());
+            bar.cbRegex->setChecked(true); // a long error text as well
+            bar.edFind->setText(QStringLiteral("("));
+            QTRY_VERIFY(bar.lblCount->text().size() > 20);
+            QCoreApplication::processEvents();
+            QCOMPARE(window->width(), width);
+            QVERIFY(bar.width() <= width);
+            for (const QWidget* child : bar.findChildren<QWidget*>()) {
+                if (child->isVisibleTo(&bar) && child->parentWidget() == &bar) {
+                    QVERIFY2(bar.rect().contains(child->geometry()),
+                             qPrintable(child->objectName()));
+                }
+            }
+            QVERIFY(bar.edFind->width() >= 100); // the box keeps room to type
+            // The switches are on the bar where they fit, else in the menu of a button.
+            const bool narrow = width < 1000;
+            QCOMPARE(bar.cbCase->isVisible(), !narrow);
+            QCOMPARE(bar.btnOptions->isVisible(), narrow);
+            const QList<QAction*> options = bar.btnOptions->menu()->actions();
+            QCOMPARE(options.size(), 3);
+            QCOMPARE(options[1]->text(), bar.cbRegex->text());
+            QVERIFY(options[1]->isChecked());
+            options[2]->trigger();
+            QVERIFY(bar.cbHidden->isChecked());
+            bar.cbHidden->setChecked(false);
+            QVERIFY(!options[2]->isChecked());
+            if (!narrow) {
+                // The switches on the bar do not keep the user from narrowing the window.
+                window->resize(820, 600);
+                QTRY_COMPARE(window->width(), 820);
+                QTRY_VERIFY(bar.btnOptions->isVisible() && !bar.cbCase->isVisible());
+            }
+        }
+        QApplication::setFont(font);
+    }
+
+    // Escape closes the bar wherever the focus is in the window; an open editor takes it
+    // first, and the filter box keeps its own meaning of it.
+    void escapeClosesTheBarFromAnywhereInTheWindow() {
+        auto window = Window();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QApplication::setActiveWindow(window.get());
+        TFindBar& bar = *window->fbFind;
+        TJSONTreeView& tree = *window->vtJSON;
+        const auto open = [&] {
+            window->dm()->aFind->trigger();
+            QVERIFY(bar.isVisible());
+        };
+
+        open();
+        tree.setFocus();
+        QTRY_VERIFY(tree.hasFocus());
+        QTest::keyClick(&tree, Qt::Key_Escape);
+        QVERIFY(bar.isHidden());
+
+        open();
+        QTRY_VERIFY(bar.edFind->hasFocus());
+        QTest::keyClick(bar.edFind, Qt::Key_Escape);
+        QVERIFY(bar.isHidden());
+        QVERIFY(tree.hasFocus()); // the keys go back to the tree
+
+        open();
+        window->kgrdNode->setFocus();
+        QTRY_VERIFY(window->kgrdNode->hasFocus());
+        QTest::keyClick(window->kgrdNode, Qt::Key_Escape);
+        QVERIFY(bar.isHidden());
+
+        // The in-place editor of the tree: Escape cancels the edit and the bar stays.
+        open();
+        tree.setFocus();
+        window->Store().SetFocus(ByPath(*window, {"pen"}), kColumnValue);
+        QVERIFY(tree.EditNode());
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != &tree);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QTRY_VERIFY(tree.hasFocus());
+        QVERIFY(bar.isVisible());
+
+        // The filter box empties its text on Escape and the bar stays.
+        QLineEdit* filter = window->findChild<QLineEdit*>(QStringLiteral("cedFilter"));
+        QVERIFY(filter);
+        filter->setFocus();
+        QTRY_VERIFY(filter->hasFocus());
+        QTest::keyClicks(filter, "x");
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QVERIFY(filter->text().isEmpty());
+        QVERIFY(bar.isVisible());
     }
 
     void badRegexShowsItsErrorAndSearchesNothing() {
