@@ -254,7 +254,7 @@ QSize TJSONTreeDelegate::sizeHint(const QStyleOptionViewItem& option,
     if (index.column() == kColumnName) {
         size.setWidth(NeededWidth(option, index));
     }
-    size.setHeight(RowHeight(option));
+    size.setHeight(FUserRowHeight > 0 ? FUserRowHeight : RowHeight(option));
     return size;
 }
 

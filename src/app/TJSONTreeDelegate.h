@@ -47,9 +47,12 @@ public:
     // Up to this many bytes of stored text are edited in a line edit.
     static constexpr std::size_t kShortEditBytes = 8192;
 
-    // The height of every row: the type icons' or the font's line, whichever is taller, and a
-    // pixel above and below.
+    // The height that fits every row: the type icons' or the font's line, whichever is taller,
+    // and a pixel above and below.
     static int RowHeight(const QStyleOptionViewItem& option);
+    // The height the user gave the rows, 0 for the fitting one.
+    int UserRowHeight() const { return FUserRowHeight; }
+    void SetUserRowHeight(int height) { FUserRowHeight = height; }
 
     // The width the marked-up text takes in `font`, in pixels.
     static int MarkupWidth(const std::string& markup, const QFont& font, const QPalette& palette,
@@ -68,4 +71,5 @@ private:
     int NeededWidth(const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     TJSONTreeModel& FModel;
+    int FUserRowHeight = 0;
 };

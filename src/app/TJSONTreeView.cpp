@@ -5,6 +5,7 @@
 #include "app/TJSONTreeHeader.h"
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeSelectionModel.h"
+#include "app/TRowHeightGrip.h"
 #include "tree/TNodeStore.h"
 #include "tree/TNodeStoreObserver.h"
 #include "tree/TTreeDisplay.h"
@@ -89,6 +90,7 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     setTabKeyNavigation(true); // Tab reaches keyPressEvent instead of leaving the tree
 
     BlendSelectionColours();
+    new TRowHeightGrip(*this);
 
     FHeader->setSectionsClickable(true);
     FHeader->setSectionsMovable(true);
@@ -628,9 +630,7 @@ void TJSONTreeView::SetHotRow(int row) {
 }
 
 void TJSONTreeView::UpdateRowHeight() {
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const int height = TJSONTreeDelegate::RowHeight(option);
+    const int height = RowHeight();
     if (verticalHeader()->defaultSectionSize() != height) {
         verticalHeader()->setDefaultSectionSize(height);
     }
@@ -697,6 +697,32 @@ bool TJSONTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
         return true;
     }
     return QTableView::edit(index, trigger, event);
+}
+
+int TJSONTreeView::RowHeight() const {
+    if (FDelegate->UserRowHeight() > 0) {
+        return FDelegate->UserRowHeight();
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return TJSONTreeDelegate::RowHeight(option);
+}
+
+void TJSONTreeView::SetRowHeight(int height) {
+    height = std::clamp(height, kMinRowHeight, kMaxRowHeight);
+    if (height == RowHeight()) {
+        return;
+    }
+    FDelegate->SetUserRowHeight(height);
+    UpdateRowHeight();
+}
+
+void TJSONTreeView::FitRowHeight() {
+    if (FDelegate->UserRowHeight() == 0) {
+        return;
+    }
+    FDelegate->SetUserRowHeight(0);
+    UpdateRowHeight();
 }
 
 bool TJSONTreeView::EditPending() const {

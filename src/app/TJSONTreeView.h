@@ -94,6 +94,14 @@ public:
     // Scrolls so that the node is on screen, centred when asked; collapsed ancestors are
     // expanded first.
     void ScrollIntoView(TNodeId node, bool center);
+    // The height of every row; the user sets it by dragging a row's lower edge (TRowHeightGrip)
+    // within kMinRowHeight..kMaxRowHeight, and a double click on the edge fits it again.
+    static constexpr int kMinRowHeight = 8;
+    static constexpr int kMaxRowHeight = 256;
+    int RowHeight() const;
+    void SetRowHeight(int height);
+    void FitRowHeight();
+
     // Opens the editor on the focused cell when that cell may be edited; true when it opened.
     bool EditNode();
     // True while a click on the focused cell waits out the editing delay.

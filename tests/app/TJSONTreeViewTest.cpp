@@ -356,6 +356,67 @@ private slots:
         QVERIFY(header->FittingHeight() != 40);
     }
 
+    // Dragging a row's lower edge gives every row the new height, the edge following the
+    // mouse; a double click on an edge fits them again. Neither selects nor expands anything.
+    void theUserChangesTheRowHeight() {
+        TDoc doc;
+        TJSONTreeView view(doc.s);
+        view.resize(600, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* viewport = view.viewport();
+        const auto drag = [&](int from, int to) {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(60, from));
+            const QPointF at(60, to);
+            QMouseEvent move(QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(60, to));
+        };
+        const auto heights = [&] {
+            std::vector<int> all;
+            for (QModelIndex i = view.model()->index(0, 0); i.isValid(); i = view.indexBelow(i)) {
+                all.push_back(view.visualRect(i).height());
+            }
+            return all;
+        };
+        const int natural = view.RowHeight();
+        const QRect b = view.visualRect(view.IndexOf(doc.b, 0)); // the second row
+        QCOMPARE(b.height(), natural);
+
+        // The resize cursor over an edge, the hand inside a row.
+        const auto hover = [&](QPoint at) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            return viewport->cursor().shape();
+        };
+        QCOMPARE(hover(QPoint(60, b.bottom())), Qt::SplitVCursor);
+        QCOMPARE(hover(QPoint(60, b.bottom() + 1)), Qt::SplitVCursor);
+        QCOMPARE(hover(b.center()), Qt::PointingHandCursor);
+
+        drag(b.bottom() + 1, b.bottom() + 1 + 20); // two rows above the edge: 10 each
+        QTRY_COMPARE(view.visualRect(view.IndexOf(doc.a, 0)).height(), natural + 10);
+        QCOMPARE(heights(), std::vector<int>(4, natural + 10));
+        QCOMPARE(view.visualRect(view.IndexOf(doc.b, 0)).bottom() + 1, b.bottom() + 1 + 20);
+        QCOMPARE(doc.s.SelectedCount(), 0u);
+        QVERIFY(!view.EditPending());
+
+        // Bounded both ways.
+        drag(view.visualRect(view.IndexOf(doc.a, 0)).bottom(), -200);
+        QTRY_COMPARE(view.RowHeight(), TJSONTreeView::kMinRowHeight);
+        drag(view.visualRect(view.IndexOf(doc.a, 0)).bottom(), 5000);
+        QTRY_COMPARE(view.RowHeight(), TJSONTreeView::kMaxRowHeight);
+
+        // A double click on the edge fits the rows again and expands nothing.
+        QTest::mouseDClick(viewport, Qt::LeftButton, {},
+                           QPoint(60, view.visualRect(view.IndexOf(doc.a, 0)).bottom()));
+        QTRY_COMPARE(view.RowHeight(), natural);
+        QTRY_COMPARE(heights(), std::vector<int>(4, natural));
+        QVERIFY(!doc.s.Expanded(doc.c));
+        QCOMPARE(doc.s.SelectedCount(), 0u);
+    }
+
     void incrementalSearch() {
         TNodeStore s;
         const TNodeId zed = Add(s, TNodeStore::kRoot, "zed", "x", jsString);
