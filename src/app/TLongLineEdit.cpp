@@ -46,8 +46,7 @@ TCharClass ClassOf(QChar c) {
 
 // The text as it is shown: control characters and line breaks as spaces, so one line shows it
 // all and every index stays where it was.
-QString Displayed(QStringView text) {
-    QString shown = text.toString();
+QString Displayed(QString shown) {
     for (QChar& c : shown) {
         if ((c.unicode() < 0x20 && c.unicode() != 0x09) || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator) {
@@ -96,7 +95,7 @@ TLongLineEdit::~TLongLineEdit() {
 }
 
 void TLongLineEdit::setText(const QString& text) {
-    FText = text;
+    FText.assign(text);
     FUndo.clear();
     FUndoDone = 0;
     FCursor = FAnchor = FText.size();
@@ -161,16 +160,7 @@ void TLongLineEdit::Replace(qsizetype from, qsizetype to, const QString& with, b
 }
 
 void TLongLineEdit::Splice(qsizetype from, qsizetype count, const QString& with) {
-    // Insertions and removals move the rest of the text in place; a replacement of a part by
-    // text of another length would build the whole text anew.
-    if (count == 0) {
-        FText.insert(from, with);
-    } else if (with.isEmpty()) {
-        FText.remove(from, count);
-    } else {
-        FText.remove(from, count);
-        FText.insert(from, with);
-    }
+    FText.replace(from, count, with);
 }
 
 void TLongLineEdit::insert(const QString& text) {
@@ -263,7 +253,7 @@ qsizetype TLongLineEdit::NextCharacter(qsizetype position) const {
     }
     const qsizetype from = SafeIndex(position - kGraphemeReach);
     const qsizetype to = SafeIndex(position + kGraphemeReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, FText.constData() + from, to - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, FText.mid(from, to - from));
     finder.setPosition(position - from);
     const qsizetype next = finder.toNextBoundary();
     return next < 0 ? to : from + next;
@@ -275,7 +265,7 @@ qsizetype TLongLineEdit::PreviousCharacter(qsizetype position) const {
     }
     const qsizetype from = SafeIndex(position - kGraphemeReach);
     const qsizetype to = SafeIndex(position + kGraphemeReach);
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, FText.constData() + from, to - from);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, FText.mid(from, to - from));
     finder.setPosition(position - from);
     const qsizetype previous = finder.toPreviousBoundary();
     return previous < 0 ? from : from + previous;
@@ -363,7 +353,7 @@ const QTextLayout& TLongLineEdit::Shown() const {
     for (;;) {
         const qsizetype end = SafeIndex(FScroll + count);
         const bool preedit = !FPreedit.isEmpty() && FCursor >= FScroll && FCursor <= end;
-        LayOut(*FLayout, Displayed(QStringView(FText).mid(FScroll, end - FScroll)), font(),
+        LayOut(*FLayout, Displayed(FText.mid(FScroll, end - FScroll)), font(),
                preedit ? static_cast<int>(FCursor - FScroll) : -1, FPreedit);
         FShownCount = end - FScroll;
         if (end >= FText.size() || count >= kMostShown ||
@@ -386,7 +376,7 @@ qsizetype TLongLineEdit::StartToFit(qsizetype end, int width) const {
     QTextLayout layout;
     for (;;) {
         const qsizetype start = SafeIndex(end - count);
-        LayOut(layout, Displayed(QStringView(FText).mid(start, end - start)), font());
+        LayOut(layout, Displayed(FText.mid(start, end - start)), font());
         const QTextLine line = layout.lineAt(0);
         const qreal natural = line.naturalTextWidth();
         if (natural <= width && start > 0 && count < kMostShown) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/TGapText.h"
+
 #include <QBasicTimer>
 #include <QString>
 #include <QWidget>
@@ -33,7 +35,7 @@ public:
     // Replaces the whole text: the cursor goes to its end, the undo history is emptied and the
     // editor counts as unmodified.
     void setText(const QString& text);
-    const QString& text() const { return FText; }
+    QString text() const { return FText.toString(); }
     // True when the text differs from the last setText by an edit not undone since.
     bool isModified() const { return FUndoDone != 0; }
 
@@ -124,7 +126,7 @@ private:
     void RestartBlink();
     QMenu* CreateContextMenu();
 
-    QString FText;
+    TGapText FText;
     qsizetype FCursor = 0;
     qsizetype FAnchor = 0;
     qsizetype FScroll = 0;
