@@ -8,6 +8,9 @@
 namespace {
 
 constexpr std::size_t kReserve = std::size_t{1} << 32;
+// Reserved address space counts against an address-space limit (ulimit -v) all the same: under
+// one that leaves no room for the whole range, a smaller one still holds a smaller document.
+constexpr std::size_t kLeastReserve = std::size_t{16} << 20;
 constexpr std::size_t kSmallPart = std::size_t{8} << 20; // committed on small pages
 constexpr std::size_t kSmallStep = std::size_t{64} << 10;
 // One huge page at a time: memory kept by a TPageMemory::TReuse is resident as soon as it is
@@ -44,13 +47,19 @@ TTextArena::~TTextArena() {
 
 void TTextArena::Grow(std::size_t size) {
     if (!FBase) {
-        FBase = static_cast<char*>(TPageMemory::Reserve(kReserve));
-        if (!FBase) {
-            throw std::bad_alloc();
+        for (std::size_t want = kReserve; !FBase; want /= 2) {
+            if (want < kLeastReserve || want <= size) {
+                throw std::bad_alloc();
+            }
+            FBase = static_cast<char*>(TPageMemory::Reserve(want));
+            FReserved = want;
         }
         FUsed = 1;
     }
-    if (size > kReserve - FUsed) {
+    if (size > FReserved - FUsed) {
+        if (FReserved < kReserve) {
+            throw std::bad_alloc(); // the address space ran out, not the handles
+        }
         throw std::length_error("text arena full");
     }
     while (FCommitted < FUsed + size) {
@@ -61,7 +70,7 @@ void TTextArena::Grow(std::size_t size) {
             // A text bigger than a step: commit the whole huge pages it needs at once.
             step = (missing + kHugeStep - 1) & ~(kHugeStep - 1);
         }
-        step = step < kReserve - FCommitted ? step : kReserve - FCommitted;
+        step = step < FReserved - FCommitted ? step : FReserved - FCommitted;
         if (!TPageMemory::Commit(FBase + FCommitted, step, !small)) {
             throw std::bad_alloc();
         }
@@ -96,8 +105,9 @@ TTextRef TTextArena::AddPair(std::string_view first, std::string_view second) {
 }
 
 void TTextArena::Clear() {
-    TPageMemory::Release(FBase, kReserve, FCommitted);
+    TPageMemory::Release(FBase, FReserved, FCommitted);
     FBase = nullptr;
+    FReserved = 0;
     FCommitted = 0;
     FUsed = 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 // A handle to a text in a TTextArena; 0 is the empty text.
 using TTextRef = std::uint32_t;
@@ -14,7 +15,9 @@ using TTextRef = std::uint32_t;
 //
 // The texts lie one after the other in one range of address space reserved up front (4 GiB,
 // which holds no memory until it is filled), so a handle is a 32-bit offset and reading a text
-// needs no table. Memory is committed as the texts grow: small steps on small pages for the
+// needs no table. The range still counts against an address-space limit: where one refuses
+// 4 GiB, the largest half, quarter, ... it allows is reserved, and filling that raises
+// std::bad_alloc. Memory is committed as the texts grow: small steps on small pages for the
 // first 8 MiB, so a small document holds little; from there on steps of huge pages. Both take
 // memory kept by a TPageMemory::TReuse when there is some. Storing more than 4 GiB of texts
 // raises std::length_error.
@@ -74,6 +77,14 @@ public:
 
     // Drops every text and releases the memory.
     void Clear();
+    // Exchanges all texts with `other`, the reserved ranges with their sizes (which differ
+    // under an address-space limit); refs stay good with the texts they lead to.
+    void Swap(TTextArena& other) noexcept {
+        std::swap(FBase, other.FBase);
+        std::swap(FReserved, other.FReserved);
+        std::swap(FCommitted, other.FCommitted);
+        std::swap(FUsed, other.FUsed);
+    }
 
     // Bytes the texts take.
     std::size_t BytesReserved() const { return FUsed > 1 ? FUsed : 0; }
@@ -85,6 +96,7 @@ private:
     void Grow(std::size_t size);
 
     char* FBase = nullptr;      // the reserved range, nil until the first text
+    std::size_t FReserved = 0;  // its size
     std::size_t FCommitted = 0; // bytes usable from FBase on
     std::size_t FUsed = 0;      // bytes filled (from 1: offset 0 is no text)
 };

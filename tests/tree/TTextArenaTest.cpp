@@ -1,11 +1,18 @@
 #include "tree/TTextArena.h"
 #include "tree/TNamePool.h"
+#include "tree/TNodeStore.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -94,5 +101,64 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
     EXPECT_EQ(pool.Count(), 1u);
     EXPECT_EQ(pool.Get(pool.Intern("field7")), "field7");
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+rlim_t AddressSpaceInUse() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    unsigned long long kib = 0;
+    while (status && std::fgets(line, sizeof line, status)) {
+        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
+            break;
+        }
+    }
+    if (status) {
+        std::fclose(status);
+    }
+    return static_cast<rlim_t>(kib) * 1024;
+}
+
+// Reserved address space counts against `ulimit -v`: under a limit far below the arena's
+// 4 GiB a small document must still load, and a full arena must fail as out of memory.
+TEST(TTextArena, WorksUnderAnAddressSpaceLimit) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = false;
+        try {
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + (rlim_t{512} << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            TNodeStore store;
+            const TNodeId node = store.AppendChild(TNodeStore::kRoot, TNodeData{"a", "1", 1, 1});
+            ok = store.Name(node) == "a" && store.Value(node) == "1";
+            TTextArena arena;
+            const std::string block(std::size_t{16} << 20, 'x');
+            try {
+                for (int i = 0; i < 64; ++i) { // 1 GiB: more than the limit leaves
+                    arena.Add(block);
+                }
+                ok = false;
+            } catch (const std::bad_alloc&) {
+            }
+            ok = ok && arena.Get(arena.Add("still")) == "still";
+            // Arenas of different sizes change places whole: each is released as reserved.
+            TTextArena small;
+            const TTextRef ref = small.Add("small");
+            small.Swap(arena);
+            ok = ok && arena.Get(ref) == "small";
+            small.Clear();
+            arena.Clear();
+            ok = ok && small.Get(small.Add(block)) == block;
+        } catch (...) {
+            ok = false;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+#endif
 
 } // namespace
