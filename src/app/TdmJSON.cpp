@@ -592,13 +592,20 @@ void TdmJSON::aNustatExecute() {
 
 void TdmJSON::aHideEmptyExecute() {
     const bool selected = FDocument.Store().SelectedCount() > 0;
-    TEmptyNodes::HideEmptyNodes(FDocument.Store(), &FForm);
+    {
+        // The view lays out its rows again, for seconds on an expanded tree of millions.
+        const TWaitScope wait(FDocument.Store().Count());
+        TEmptyNodes::HideEmptyNodes(FDocument.Store(), &FForm);
+    }
     ForgetHiddenRows(selected);
 }
 
 void TdmJSON::aShowEmptyExecute() {
     const bool selected = FDocument.Store().SelectedCount() > 0;
-    TEmptyNodes::UnhideEmptyNodes(FDocument.Store(), &FForm);
+    {
+        const TWaitScope wait(FDocument.Store().Count());
+        TEmptyNodes::UnhideEmptyNodes(FDocument.Store(), &FForm);
+    }
     ForgetHiddenRows(selected);
 }
 

@@ -780,8 +780,9 @@ private slots:
         QCOMPARE(window->sbPanels[1]->text(), QStringLiteral("Total Visible: 2"));
     }
 
-    // Expand All, Collapse All, a filter and clearing it lay the whole tree out again: from the
-    // threshold on they run inside the please-wait window, below it without.
+    // Expand All, Collapse All, a filter and clearing it, Hide and Unhide Empty Nodes lay the
+    // whole tree out again: from the threshold on they run inside the please-wait window, below
+    // it without.
     void longTreeStepsRunInsideThePleaseWaitWindow() {
         struct TWaitLog : TProgressSink {
             explicit TWaitLog(QStringList& log) : FLog(log) {}
@@ -810,6 +811,8 @@ private slots:
             window->dm()->aCollapseAll->trigger();
             emit window->cedFilter->filterRequested(QStringLiteral("1.c=x"));
             emit window->cedFilter->clearRequested();
+            window->dm()->aHideEmpty->trigger();
+            window->dm()->aShowEmpty->trigger();
         };
         TWaitScope::SetThreshold(store.Count() + 1);
         steps();
@@ -818,7 +821,7 @@ private slots:
         steps();
         const QStringList once = {QStringLiteral("init ''"), QStringLiteral("show"),
                                   QStringLiteral("stop")};
-        QCOMPARE(log, once + once + once + once);
+        QCOMPARE(log, once + once + once + once + once + once);
         QVERIFY(!store.Expanded(a));
         QVERIFY(store.IsVisible(a));
     }
