@@ -1,19 +1,20 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "json/TJSONParseError.h"
 
 class TJSONarena;
 class TJSONbase;
+template <class TSink> class TJSONreader;
 
-// The parser behind TJSON: one pass over the bytes with an explicit stack instead of recursion.
-// Elements of open arrays and members of open objects wait on a shared stack and move into
-// exact-size arrays of the arena when their container closes. Allocation follows the text:
-// a member right where its name is read, then its value; a scalar's decoded bytes right
-// before it; a container's list and the container itself right after its last child
+// The parser behind TJSON: builds the parsed values of a text read by TJSONreader. Elements of
+// open arrays and members of open objects wait on a shared stack and move into exact-size
+// arrays of the arena when their container closes. Allocation follows the text: a member right
+// where its name is read, then its value; a scalar's decoded bytes right before it; a
+// container's list and the container itself right after its last child
 // (TJSONarena::ReleaseBehind relies on this order).
 class TJSONparser {
 public:
@@ -25,42 +26,34 @@ public:
                             TJSONParseError* error = nullptr);
 
 private:
-    struct TFrame {
-        std::size_t ChildStart; // in FChildren (members, for an object)
-        bool IsObject;
-    };
+    friend class TJSONreader<TJSONparser>;
+    using TValue = TJSONbase*;
 
-    TJSONparser(const char* text, const char* begin, const char* end, TJSONarena* arena,
-                bool borrow) noexcept
-        : FText(text), FPos(begin), FEnd(end), FArena(arena), FBorrow(borrow) {}
+    TJSONparser(TJSONarena* arena, bool borrow) noexcept : FArena(arena), FBorrow(borrow) {}
 
     template <class T, class... TArgs> T* Make(TArgs&&... args);
-    TJSONbase* Run();
-    void SkipSpace() noexcept {
-        while (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
-            ++FPos;
-        }
-    }
-    bool ReadString(const char*& text, std::uint32_t& size);
-    TJSONbase* ReadNumber();
-    const char* Keep(const char* text, std::size_t size);
-    TJSONbase* CloseList();
-    TJSONbase* CloseObject();
-    // Failure paths only: record why, give nil. Kept out of line and cold, so that the paths
-    // of a text that parses stay as tight as they were without the error detail.
-    [[gnu::cold, gnu::noinline]] std::nullptr_t Fail(TJSONErrorKind kind, const char* at) noexcept {
-        FError.Set(kind, static_cast<std::size_t>(at - FText));
-        return nullptr;
-    }
-    [[gnu::cold, gnu::noinline]] std::nullptr_t FailValue() noexcept;
-    [[gnu::cold, gnu::noinline]] std::nullptr_t FailMember() noexcept;
 
-    const char* FText; // the first byte of the text, for offsets
-    const char* FPos;
-    const char* FEnd;
+    // What the reader tells.
+    void Attach(const TJSONreader<TJSONparser>*) noexcept {}
+    TValue Null();
+    TValue Boolean(bool value);
+    TValue String(const char* text, std::uint32_t size);
+    TValue Number(const char* text, std::uint32_t size, bool wide, bool plain);
+    std::size_t BeginList() const noexcept { return FChildren.size(); }
+    std::size_t BeginObject() const noexcept { return FChildren.size(); }
+    TValue EndList(std::size_t mark);
+    TValue EndObject(std::size_t mark);
+    void Name(const char* text, std::uint32_t size);
+    void Element(TValue value) { FChildren.push_back(value); }
+    void MemberValue(TValue value) noexcept;
+    const char* Keep(const char* text, std::size_t size);
+    char* TextRoom(std::size_t room, bool name);
+    void TextShrink(char* out, std::size_t room, std::size_t kept, bool name) noexcept;
+
+    // The children of the container that closes, from `mark` on, as an array of the arena.
+    TJSONbase** TakeChildren(std::size_t mark, std::uint32_t& count);
+
     TJSONarena* FArena;
     bool FBorrow;
     std::vector<TJSONbase*> FChildren;
-    std::vector<TFrame> FFrames;
-    TJSONParseError FError;
 };

@@ -1,0 +1,391 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "json/TJSON.h"
+#include "json/TJSONParseError.h"
+#include "json/TJSONnumberScan.h"
+#include "json/TJSONtext.h"
+
+// The grammar of TJSON, read once for every kind of result: TJSONparser builds the parsed
+// values from it, the tree loader the nodes of a document tree. Whatever the result, a text is
+// accepted or rejected the same way, with the same error kind at the same offset.
+//
+// One pass over the bytes with an explicit stack instead of recursion; the sink is told every
+// value in text order:
+//   using TValue = ...;                 // what a value gives; false only on failure
+//   TValue Null(); TValue Boolean(bool value);
+//   TValue String(const char* text, std::uint32_t size);   // the stored form, see below
+//   TValue Number(const char* text, std::uint32_t size, bool wide, bool plain);
+//   std::size_t BeginList(); std::size_t BeginObject();  // a mark, given back at the end
+//   TValue EndList(std::size_t mark); TValue EndObject(std::size_t mark);  // false: too many
+//   void Name(const char* text, std::uint32_t size);     // a member's, before its value
+//   void Element(TValue value); void MemberValue(TValue value);
+//   const char* Keep(const char* text, std::size_t size);  // a text as it stands in the input
+//   char* TextRoom(std::size_t room, bool name);  // room for a decoded string
+//   void TextShrink(char* out, std::size_t room, std::size_t kept, bool name) noexcept;
+// The sink may raise std::bad_alloc (or what else its building raises); the reader lets it
+// through and is then done. Texts are never empty but may be nil with size 0.
+namespace JSONreader {
+
+inline constexpr std::size_t kMaxCount =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+
+inline bool IsDigit(char c) noexcept {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Flags, in the top bit of each byte, the bytes that are a double quote or a backslash. The
+// lowest flag is exact (higher ones may be false alarms).
+inline std::uint64_t QuoteOrBackslash(std::uint64_t word) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t quote = word ^ (ones * '"');
+    const std::uint64_t slash = word ^ (ones * '\\');
+    return (((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+}
+
+} // namespace JSONreader
+
+template <class TSink> class TJSONreader {
+public:
+    using TValue = typename TSink::TValue;
+
+    // Reads [begin, end) into `sink`: its value for the whole text, or a false one on
+    // rejection, and then `error` (when given) says why and where (its place not yet located).
+    static TValue Read(const char* begin, const char* end, TSink& sink,
+                       TJSONParseError* error = nullptr) {
+        const char* text = begin;
+        if (end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
+            begin += 3;
+        }
+        TJSONreader reader(text, begin, end, sink);
+        if (begin == end) {
+            reader.Fail(TJSONErrorKind::Empty, begin);
+        }
+        TValue root = begin == end ? TValue{} : reader.Run();
+        if (error) {
+            *error = root ? TJSONParseError{} : reader.FError;
+        }
+        return root;
+    }
+
+    // Where the reader is: every byte before it has been read, and only a failure looks back
+    // beyond the last value the sink was told.
+    const char* Position() const noexcept { return FPos; }
+
+private:
+    struct TFrame {
+        std::size_t Mark;
+        bool IsObject;
+    };
+
+    TJSONreader(const char* text, const char* begin, const char* end, TSink& sink) noexcept
+        : FText(text), FPos(begin), FEnd(end), FSink(sink) {
+        FSink.Attach(this);
+    }
+
+    TValue Run();
+    void SkipSpace() noexcept {
+        while (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
+            ++FPos;
+        }
+    }
+    bool ReadString(const char*& text, std::uint32_t& size, bool name);
+    TValue ReadNumber();
+    // Failure paths only: record why, give a false value. Kept out of line and cold, so that
+    // the paths of a text that parses stay as tight as they were without the error detail.
+    [[gnu::cold, gnu::noinline]] TValue Fail(TJSONErrorKind kind, const char* at) noexcept {
+        FError.Set(kind, static_cast<std::size_t>(at - FText));
+        return TValue{};
+    }
+    [[gnu::cold, gnu::noinline]] TValue FailValue() noexcept;
+    [[gnu::cold, gnu::noinline]] TValue FailMember() noexcept;
+
+    const char* FText; // the first byte of the text, for offsets
+    const char* FPos;
+    const char* FEnd;
+    TSink& FSink;
+    std::vector<TFrame> FFrames;
+    TJSONParseError FError;
+};
+
+template <class TSink>
+typename TJSONreader<TSink>::TValue TJSONreader<TSink>::FailValue() noexcept {
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    // Inside an array, right after an element (no comma between), a "]" or "," was the thing
+    // to write; commas being optional, a value would have done too.
+    if (!FFrames.empty() && !FFrames.back().IsObject) {
+        const char* p = FPos;
+        while (p > FText && static_cast<unsigned char>(p[-1]) < 0x21) {
+            --p;
+        }
+        if (p > FText && p[-1] != ',' && p[-1] != '[') {
+            return Fail(TJSONErrorKind::ExpectedCommaOrBracket, FPos);
+        }
+    }
+    return Fail(TJSONErrorKind::ExpectedValue, FPos);
+}
+
+template <class TSink>
+typename TJSONreader<TSink>::TValue TJSONreader<TSink>::FailMember() noexcept {
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    const char* p = FPos;
+    while (p > FText && static_cast<unsigned char>(p[-1]) < 0x21) {
+        --p;
+    }
+    if (p > FText && p[-1] != ',' && p[-1] != '{') {
+        return Fail(TJSONErrorKind::ExpectedCommaOrBrace, FPos);
+    }
+    return Fail(TJSONErrorKind::ExpectedName, FPos);
+}
+
+template <class TSink>
+bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& size, bool name) {
+    // FPos is at the opening quote.
+    const char* raw = FPos + 1;
+    const char* p = raw;
+    bool escaped = false;
+    std::uint64_t high = 0; // top bits of every byte passed over
+    for (;;) {
+        while (FEnd - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t special = JSONreader::QuoteOrBackslash(word);
+            if (special) {
+                const unsigned skip = static_cast<unsigned>(__builtin_ctzll(special)) >> 3;
+                high |= word & ((std::uint64_t(1) << (8 * skip)) - 1);
+                p += skip;
+                break;
+            }
+            high |= word;
+            p += 8;
+        }
+        if (p == FEnd) {
+            Fail(TJSONErrorKind::UnclosedString, FPos);
+            return false;
+        }
+        const char c = *p;
+        if (c == '"') {
+            break;
+        }
+        if (c == '\\') {
+            // The escaped byte is passed over; a string cut off here has no closing quote.
+            if (FEnd - p <= 2) {
+                Fail(TJSONErrorKind::UnclosedString, FPos);
+                return false;
+            }
+            escaped = true;
+            high |= static_cast<unsigned char>(p[1]);
+            p += 2;
+        } else {
+            high |= static_cast<unsigned char>(c);
+            ++p;
+        }
+    }
+    const std::size_t rawSize = static_cast<std::size_t>(p - raw);
+    if (rawSize > std::numeric_limits<std::uint32_t>::max()) {
+        Fail(TJSONErrorKind::TooLarge, FPos);
+        return false;
+    }
+    const bool ascii = (high & 0x8080808080808080ull) == 0;
+    if (!escaped && (ascii || TJSONtext::IsShortestUTF8(raw, rawSize))) {
+        FPos = p + 1;
+        text = FSink.Keep(raw, rawSize);
+        size = static_cast<std::uint32_t>(rawSize);
+        return true;
+    }
+    text = nullptr;
+    size = 0;
+    const std::string_view bytes(raw, rawSize);
+    std::size_t room = rawSize;
+    char* out = FSink.TextRoom(room, name);
+    std::ptrdiff_t length = escaped ? TJSONtext::DecodeEscaped(bytes, out) : -2;
+    if (length == -2) {
+        // Not UTF-8: read as Windows-1252, up to 3 bytes for each.
+        FSink.TextShrink(out, room, 0, name);
+        room = TJSONtext::DecodedRoom(rawSize);
+        out = FSink.TextRoom(room, name);
+        length = TJSONtext::DecodeString(bytes, false, out);
+    }
+    if (length < 0) {
+        FSink.TextShrink(out, room, 0, name);
+        // Bad digits in a \u escape fail the whole document.
+        Fail(TJSONErrorKind::BadEscape, raw + TJSONtext::BadEscapeOffset(bytes));
+        return false;
+    }
+    FPos = p + 1;
+    const std::size_t kept = static_cast<std::size_t>(length);
+    FSink.TextShrink(out, room, kept, name);
+    if (kept) {
+        if (kept > std::numeric_limits<std::uint32_t>::max()) {
+            Fail(TJSONErrorKind::TooLarge, raw - 1);
+            return false;
+        }
+        text = out;
+        size = static_cast<std::uint32_t>(kept);
+    }
+    return true;
+}
+
+template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::ReadNumber() {
+    // The value is read from the text when it is asked for; here only its form and range.
+    TJSONnumberScan scan;
+    if (!scan.Read(FPos, FEnd)) {
+        return Fail(scan.Error, scan.ErrorAt);
+    }
+    const char* start = FPos;
+    const std::size_t size = static_cast<std::size_t>(scan.End - start);
+    if (size > std::numeric_limits<std::uint32_t>::max()) {
+        return Fail(TJSONErrorKind::TooLarge, start);
+    }
+    FPos = scan.End;
+    return FSink.Number(start, static_cast<std::uint32_t>(size), scan.Wide, scan.Plain);
+}
+
+template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::Run() {
+    TValue value{};
+
+parse_value:
+    SkipSpace();
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    switch (*FPos) {
+    case 't':
+        if (FEnd - FPos < 4 || std::memcmp(FPos, "true", 4) != 0) {
+            return Fail(TJSONErrorKind::ExpectedValue, FPos);
+        }
+        FPos += 4;
+        value = FSink.Boolean(true);
+        break;
+    case 'f':
+        if (FEnd - FPos < 5 || std::memcmp(FPos, "false", 5) != 0) {
+            return Fail(TJSONErrorKind::ExpectedValue, FPos);
+        }
+        FPos += 5;
+        value = FSink.Boolean(false);
+        break;
+    case 'n':
+        if (FEnd - FPos < 4 || std::memcmp(FPos, "null", 4) != 0) {
+            return Fail(TJSONErrorKind::ExpectedValue, FPos);
+        }
+        FPos += 4;
+        value = FSink.Null();
+        break;
+    case '"': {
+        const char* text;
+        std::uint32_t size;
+        if (!ReadString(text, size, false)) {
+            return TValue{};
+        }
+        value = FSink.String(text, size);
+        break;
+    }
+    case '[':
+        if (FFrames.size() >= TJSON::kMaxDepth) {
+            return Fail(TJSONErrorKind::TooDeep, FPos);
+        }
+        ++FPos;
+        FFrames.push_back(TFrame{FSink.BeginList(), false});
+        goto next_element;
+    case '{':
+        if (FFrames.size() >= TJSON::kMaxDepth) {
+            return Fail(TJSONErrorKind::TooDeep, FPos);
+        }
+        ++FPos;
+        FFrames.push_back(TFrame{FSink.BeginObject(), true});
+        goto next_member;
+    default:
+        if (*FPos == '+' || *FPos == '-' || JSONreader::IsDigit(*FPos)) {
+            value = ReadNumber();
+            if (!value) {
+                return TValue{};
+            }
+            break;
+        }
+        return FailValue();
+    }
+
+have_value:
+    if (FFrames.empty()) {
+        return value;
+    }
+    if (FFrames.back().IsObject) {
+        FSink.MemberValue(value);
+        SkipSpace();
+        if (FPos < FEnd && *FPos == ',') {
+            ++FPos;
+        }
+        goto next_member;
+    }
+    FSink.Element(value);
+    SkipSpace();
+    if (FPos < FEnd && *FPos == ',') {
+        ++FPos;
+    }
+    // on to the next element
+
+next_element:
+    // An element that does not start here could only have failed where "]" is needed, so a
+    // failed element fails the array and with it the document.
+    SkipSpace();
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    if (*FPos == ']') {
+        ++FPos;
+        const std::size_t mark = FFrames.back().Mark;
+        FFrames.pop_back();
+        value = FSink.EndList(mark);
+        if (!value) {
+            return Fail(TJSONErrorKind::TooLarge, FPos - 1);
+        }
+        goto have_value;
+    }
+    goto parse_value;
+
+next_member:
+    SkipSpace();
+    if (FPos == FEnd) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    }
+    if (*FPos == '}') {
+        ++FPos;
+        const std::size_t mark = FFrames.back().Mark;
+        FFrames.pop_back();
+        value = FSink.EndObject(mark);
+        if (!value) {
+            return Fail(TJSONErrorKind::TooLarge, FPos - 1);
+        }
+        goto have_value;
+    }
+    {
+        const char* name = nullptr;
+        std::uint32_t nameSize = 0;
+        if (*FPos != '"') {
+            return FailMember();
+        }
+        if (!ReadString(name, nameSize, true)) {
+            return TValue{};
+        }
+        SkipSpace();
+        if (FPos == FEnd) {
+            return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+        }
+        if (*FPos != ':') {
+            return Fail(TJSONErrorKind::ExpectedColon, FPos);
+        }
+        ++FPos;
+        FSink.Name(name, nameSize);
+    }
+    goto parse_value;
+}
