@@ -397,8 +397,8 @@ void TdmJSON::Build(const QString& fileName, const std::string* text,
     try {
         loader.BuildTree(&FDocument.Store());
     } catch (const std::bad_alloc&) {
-        // The parsed document fitted but its tree did not: what was built goes again.
-        FDocument.Store().Clear();
+        // The tree was built before, in full: what the store holds is the old tree or the new
+        // one, whole; only what follows the swap can have failed.
         FDocument.EndReplace(QString(), false);
         ShowError(QString::fromStdString(TLoaderHost::FormatTexts(
             host.Translate(TJSONLoader::kNoMemory), fileName.toStdString())));

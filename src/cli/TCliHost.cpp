@@ -96,7 +96,7 @@ bool TCliHost::Load(const std::string& file, TNodeStore& store) {
     try {
         loader.BuildTree(&store);
     } catch (const std::bad_alloc&) {
-        store.Clear();
+        // The tree was built in full before: the store holds the old tree or the new one.
         FFailure =
             TLoaderHost::FormatTexts(TJSONLoader::kNoMemory, file == "-" ? kStandardInput : file);
         return false;

@@ -24,6 +24,11 @@ public:
     TFile(const TFile&) = delete;
     TFile& operator=(const TFile&) = delete;
     int Fd() const noexcept { return FFd; }
+    int Release() noexcept {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
 
 private:
     int FFd;
@@ -33,49 +38,25 @@ private:
     throw std::system_error(error, std::generic_category(), path);
 }
 
-// Reads `size` bytes, the file's size when it was opened, into a block of `arena`; gives the
-// text (shorter when the file shrank meanwhile).
-std::string_view ReadAll(int fd, std::size_t size, TJSONarena* arena, const std::string& path) {
-    if (size == 0) {
-        return {};
-    }
-    auto* buffer = static_cast<char*>(arena->Allocate(size, 1));
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = read(fd, buffer + done, size - done);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowFileError(errno, path);
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    return {buffer, done};
-}
-
 bool IsOther(mode_t mode) {
     return !S_ISREG(mode) && !S_ISDIR(mode);
 }
 
 } // namespace
 
-TJSONroot TJSONstreamed::LoadFromFile(const std::string& path, TJSONParseError* error) {
+int TJSONstreamed::OpenFile(const std::string& path, std::size_t& size) {
     struct stat info;
     if (path.empty() || path.find('\0') != std::string::npos) {
-        return nullptr;
+        return -1;
     }
     if (stat(path.c_str(), &info) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
-            return nullptr;
+            return -1;
         }
         ThrowFileError(errno, path);
     }
     if (S_ISDIR(info.st_mode)) {
-        return nullptr;
+        return -1;
     }
     if (IsOther(info.st_mode)) {
         throw ENotRegularFile(path);
@@ -90,15 +71,48 @@ TJSONroot TJSONstreamed::LoadFromFile(const std::string& path, TJSONParseError* 
         ThrowFileError(errno, path);
     }
     if (S_ISDIR(info.st_mode)) {
-        return nullptr;
+        return -1;
     }
     if (IsOther(info.st_mode)) {
         throw ENotRegularFile(path);
     }
+    size = static_cast<std::size_t>(info.st_size);
+    return file.Release();
+}
+
+std::size_t TJSONstreamed::ReadFile(int fd, char* buffer, std::size_t size,
+                                    const std::string& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = read(fd, buffer + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowFileError(errno, path);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+TJSONroot TJSONstreamed::LoadFromFile(const std::string& path, TJSONParseError* error) {
+    std::size_t size = 0;
+    TFile file(OpenFile(path, size));
+    if (file.Fd() < 0) {
+        return nullptr;
+    }
     TJSONarena* arena = TJSONarena::Create();
     std::string_view text;
     try {
-        text = ReadAll(file.Fd(), static_cast<std::size_t>(info.st_size), arena, path);
+        // The text lies in the arena, which maps a large one on huge pages of its own.
+        if (size > 0) {
+            auto* buffer = static_cast<char*>(arena->Allocate(size, 1));
+            text = std::string_view(buffer, ReadFile(file.Fd(), buffer, size, path));
+        }
     } catch (...) {
         TJSONarena::Destroy(arena);
         throw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -23,6 +24,15 @@ public:
     // std::bad_alloc when its text does not fit in memory (running out of memory while parsing
     // gives nil and the kind OutOfMemory instead).
     static TJSONroot LoadFromFile(const std::string& path, TJSONParseError* error = nullptr);
+    // The two steps of LoadFromFile's reading, for a loader of its own: opens `path` with the
+    // same refusals (a pipe, a device, a socket; raising as LoadFromFile does) and gives a
+    // descriptor open for reading, which the caller closes, with the file's size at that moment
+    // in `size`; -1 when no file exists there (a directory is no file).
+    static int OpenFile(const std::string& path, std::size_t& size);
+    // Reads up to `size` bytes into `buffer`; gives how many (fewer when the file shrank
+    // meanwhile). Raises std::system_error when the file cannot be read.
+    static std::size_t ReadFile(int fd, char* buffer, std::size_t size, const std::string& path);
+
     // Nil for no stream; otherwise reads from the current position to the end and parses it.
     // A read error raises std::ios_base::failure.
     static TJSONroot LoadFromStream(std::istream* stream, TJSONParseError* error = nullptr);

@@ -5,19 +5,20 @@
 #include "messages/TProgressSink.h"
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
+#include "tree/TStoreParser.h"
 #include "tree/TValueText.h"
-#include "json/TJSONarena.h"
 #include "json/TJSONcustomlist.h"
 #include "json/TJSONnumber.h"
 #include "json/TJSONobjectmethod.h"
 #include "json/TJSONstreamed.h"
-#include "json/TJSONstring.h"
 #include "json/TPageMemory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <new>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -94,37 +95,90 @@ TJSONLoader::~TJSONLoader() {
         FStartedParse.join();
     }
     FJobRunner.reset();
-    FJSON.reset();
+    FTree.reset();
 }
 
-void TJSONLoader::Accept(TJSONroot root) {
-    // A top level of any other kind fails the load; it is freed on the way out.
-    if (root && root->Kind() == jsObject) {
-        FJSON = std::move(root);
-        FParsed = true;
-        FError = TJSONParseError{};
+// The text of a file, in memory of its own so that it can go as soon as it is parsed.
+class TJSONLoader::TFileText {
+public:
+    // Takes `fd` over.
+    TFileText(int fd, std::size_t size, const std::string& path) : FFd(fd) {
+        if (size == 0) {
+            return;
+        }
+        FData =
+            static_cast<char*>(TPageMemory::MapUninitialised(size, size >= TPageMemory::kHugePage));
+        if (!FData) {
+            close(FFd);
+            throw std::bad_alloc();
+        }
+        FMapped = size;
+        try {
+            FSize = TJSONstreamed::ReadFile(fd, FData, size, path);
+        } catch (...) {
+            TPageMemory::Unmap(FData, FMapped);
+            close(FFd);
+            throw;
+        }
+    }
+    ~TFileText() {
+        TPageMemory::Unmap(FData, FMapped);
+        close(FFd);
+    }
+    TFileText(const TFileText&) = delete;
+    TFileText& operator=(const TFileText&) = delete;
+
+    std::string_view Text() const noexcept { return {FData, FSize}; }
+
+private:
+    int FFd;
+    char* FData = nullptr;
+    std::size_t FMapped = 0;
+    std::size_t FSize = 0;
+};
+
+void TJSONLoader::ParseText(std::string_view text) {
+    FError = TJSONParseError{};
+    FTree.reset();
+    FParsed = false;
+    if (text.empty()) {
+        FError.Set(TJSONErrorKind::Empty, 0);
+        FError.Locate(text);
         return;
     }
-    if (root) {
+    try {
+        auto tree = std::make_unique<TNodeStore>();
+        if (TStoreParser::Parse(text.data(), text.data() + text.size(), *tree, FError)) {
+            FTree = std::move(tree);
+            FParsed = true;
+            return;
+        }
+        FError.Locate(text);
+    } catch (const std::bad_alloc&) {
         FError = TJSONParseError{};
-        FError.Set(TJSONErrorKind::NotObject, 0);
+        FError.Set(TJSONErrorKind::OutOfMemory, 0);
+    } catch (const std::length_error&) {
+        // More than a tree holds: raised again where the tree would take its place.
+        FBuildError = std::current_exception();
+        FParsed = true;
     }
-    FJSON.reset();
-    FParsed = false;
 }
 
 void TJSONLoader::ParseFile(TCustomThreadJob& job) {
     const std::string& path = *static_cast<const std::string*>(job.Param);
     try {
         FError = TJSONParseError{};
-        TJSONroot root = TJSONstreamed::LoadFromFile(path, &FError);
-        if (!root && !FError) {
+        std::size_t size = 0;
+        const int fd = TJSONstreamed::OpenFile(path, size);
+        if (fd < 0) {
             // No file there, or a folder.
             struct stat info;
             FSystemError =
                 stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
+            return;
         }
-        Accept(std::move(root));
+        const TFileText text(fd, size, path);
+        ParseText(text.Text());
         return;
     } catch (const std::bad_alloc&) {
         FError.Set(TJSONErrorKind::OutOfMemory, 0);
@@ -135,20 +189,12 @@ void TJSONLoader::ParseFile(TCustomThreadJob& job) {
     } catch (...) {
         FSystemError = EIO;
     }
-    FJSON.reset();
+    FTree.reset();
     FParsed = false;
 }
 
 void TJSONLoader::ParseClipboard(TCustomThreadJob& job) {
-    try {
-        // The text is the constructor's own copy: the document may take it over.
-        FError = TJSONParseError{};
-        Accept(TJSON::ParseOwnedText(std::move(*static_cast<std::string*>(job.Param)), &FError));
-    } catch (...) {
-        FError.Set(TJSONErrorKind::OutOfMemory, 0);
-        FJSON.reset();
-        FParsed = false;
-    }
+    ParseText(*static_cast<const std::string*>(job.Param));
 }
 
 void TJSONLoader::Explain() {
@@ -180,71 +226,46 @@ void TJSONLoader::Explain() {
 }
 
 void TJSONLoader::BuildTree(TNodeStore* tree) {
-    // Without a document (nothing parsed, or already built once) the tree keeps its content.
-    if (!tree || !FJSON) {
+    // Without a loaded tree (nothing parsed, or already built once) the tree keeps its content.
+    if (!tree || (!FTree && !FBuildError)) {
         return;
     }
-    tree->Clear();
-    tree->BeginUpdate();
-    std::unique_ptr<TProgressSink> wait;
-    // Closes the window, ends the bracket and frees the controller, in that order, on every path.
-    struct TFinally {
-        TNodeStore& Tree;
-        std::unique_ptr<TProgressSink>& Wait;
-        ~TFinally() {
-            if (Wait) {
-                Wait->Stop();
-            }
-            Tree.EndUpdate();
-            Wait.reset();
-        }
-    } finally{*tree, wait};
-    wait = TProgressSink::Create();
-    wait->Init(FHost->Translate("Building Treeview..."));
-    wait->Continue(false);
-    TNodeStore* param = tree;
     {
-        // The build gives the parsed document back as it goes, and the tree takes that memory
-        // over instead of faulting in fresh pages; whatever is left is given back at the end.
-        const TPageMemory::TReuse reuse;
-        try {
-            FJobRunner->DoJobs({&param}, true, [this](TCustomThreadJob& job) { Rebuild(job); });
-        } catch (...) {
-            FJSON.reset();
-            throw;
+        tree->BeginUpdate();
+        std::unique_ptr<TProgressSink> wait;
+        // Closes the window, ends the bracket and frees the controller, in that order, on every
+        // path.
+        struct TFinally {
+            TNodeStore& Tree;
+            std::unique_ptr<TProgressSink>& Wait;
+            ~TFinally() {
+                if (Wait) {
+                    Wait->Stop();
+                }
+                Tree.EndUpdate();
+                Wait.reset();
+            }
+        } finally{*tree, wait};
+        wait = TProgressSink::Create();
+        wait->Init(FHost->Translate("Building Treeview..."));
+        wait->Continue(false);
+        if (FBuildError) {
+            std::rethrow_exception(std::exchange(FBuildError, nullptr));
         }
-        // The tree holds everything now; the parsed values are not needed any more (and part
-        // of them is gone already).
-        FJSON.reset();
+        tree->Adopt(*FTree);
     }
+    // The old nodes went over to the loader's tree, which nothing else sees.
+    FTree.reset();
     UpdateTotals(*tree);
     if (!FFileName.empty() && FHost->HasRecentList()) {
         AddToRecent();
     }
 }
 
-void TJSONLoader::Rebuild(TCustomThreadJob& job) {
-    TNodeStore* tree = *static_cast<TNodeStore* const*>(job.Param);
-    if (tree && FJSON) {
-        // The document is read once, in order, and freed right after: what the walk has left
-        // behind can go while it runs (the document is not used again before it is freed).
-        Fill(*tree, kNoNode, FJSON.get(), TJSONarena::Of(FJSON.get()));
-    }
-}
-
 int TJSONLoader::AddNode(TNodeStore& tree, TNodeId parent, const TJSONbase* container) {
-    Fill(tree, parent, container, nullptr);
-    return 0;
-}
-
-void TJSONLoader::Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* container,
-                       TJSONarena* release) {
     if (!container || (container->Kind() != jsList && container->Kind() != jsObject)) {
-        return;
+        return 0;
     }
-    // Memory is given back every so many nodes, which keeps the cost of the check negligible.
-    constexpr std::uint32_t kReleaseEvery = 1u << 14;
-    std::uint32_t untilRelease = kReleaseEvery;
     struct TFrame {
         TJSONbase* const* Item;
         TJSONbase* const* End;
@@ -303,18 +324,8 @@ void TJSONLoader::Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* contai
         } else {
             tree.AppendChild(frame.Node, data);
         }
-        if (release && value && --untilRelease == 0) {
-            // The node holds its own copies now: everything before this value can go.
-            untilRelease = kReleaseEvery;
-            const char* text = data.Name.data();
-            if (data.Name.empty()) {
-                text = kind == jsNumber   ? static_cast<const TJSONnumber*>(value)->Text().data()
-                       : kind == jsString ? static_cast<const TJSONstring*>(value)->Text().data()
-                                          : nullptr;
-            }
-            release->ReleaseBehind(value, text);
-        }
     }
+    return 0;
 }
 
 void TJSONLoader::UpdateTotals(const TNodeStore& tree) {

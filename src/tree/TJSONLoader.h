@@ -3,24 +3,27 @@
 #include "tree/TNodeData.h"
 #include "json/TJSON.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
 
 class TCustomThreadJob;
 class TJobRunner;
-class TJSONarena;
 class TJSONbase;
 class TLoaderHost;
 class TNodeStore;
 
-// Parses a JSON file or the clipboard text and fills the document tree from it, each step as a
-// job of its own job runner while the please-wait window shows the step.
+// Loads a JSON file or the clipboard text into the document tree: the text is parsed straight
+// into a tree of the loader's own, as a job of its own job runner under "Analyzing...", and
+// that tree takes the document tree's place under "Building Treeview...". So the tree a load
+// would replace stays as it was until the new one is complete, and stays for good when the load
+// fails in any way.
 //
 // Lifecycle: construct (parses) -> Parsed() -> BuildTree() only when parsed -> destroy. Every
 // kind of parse failure (no file, unreadable file, text that does not parse, a top level that
-// is not an object, an exception in the parser) gives Parsed() false and no document; nothing
-// is shown here. The parsed document is freed as soon as the tree is built.
+// is not an object, running out of memory, an exception in the parser) gives Parsed() false
+// and no tree; nothing is shown here.
 //
 // Main thread only (the jobs run on workers while it waits). StartParse may come before there is
 // a main window or a host: it parses on a thread of its own, and FinishParse takes the result
@@ -53,24 +56,21 @@ public:
     // that ran out of memory "Not enough memory to load %s" alone. Empty after a success.
     const std::string& FailureText() const { return FFailure; }
     const std::string& FileName() const { return FFileName; }
-    // The parsed root object until the tree is built; nil otherwise.
-    const TJSONbase* Document() const { return FJSON.get(); }
 
-    // Empties `tree` and fills it from the document under "Building Treeview...", inside one
-    // update bracket; then the totals and, for a file, the recent list. Nothing for a nil tree
-    // or without a document (nothing parsed, or built already). An exception of the build reaches
-    // the caller after the please-wait window is closed and the bracket ended.
+    // Puts the loaded tree in the place of the nodes of `tree` under "Building Treeview...",
+    // told to its observers as one reset (TNodeStore::Adopt); then the totals and, for a file,
+    // the recent list. Nothing for a nil tree or without a loaded tree (nothing parsed, or
+    // built already). A tree that grew beyond what a store holds (std::length_error) raises
+    // that here, after the please-wait window is closed, and `tree` keeps its nodes.
     void BuildTree(TNodeStore* tree);
     // "Total: %D" and "Total Visible: %D" of `tree` into the host's status bar.
     void UpdateTotals(const TNodeStore& tree);
     // Hands the file name to the host's recent-files list.
     void AddToRecent();
 
-    // Job bodies; the job's parameter points at the input (a std::string path or text, or a
-    // TNodeStore* for Rebuild).
+    // Job bodies; the job's parameter points at the input (a std::string path or text).
     void ParseFile(TCustomThreadJob& job);
     void ParseClipboard(TCustomThreadJob& job);
-    void Rebuild(TCustomThreadJob& job);
 
     // Adds one node per child of `container` (and their children, depth first) below `parent`
     // (kNoNode: at the top level). Iterative, so the depth of the document does not matter.
@@ -87,14 +87,14 @@ public:
 private:
     struct TStartTag {};
     TJSONLoader(TStartTag, const std::string& fileName);
-    void Accept(TJSONroot root);
+    class TFileText;
+    // Parses `text` into a new tree.
+    void ParseText(std::string_view text);
     void Explain();
-    // AddNode; with `release` (the document's arena), gives the document's memory back behind
-    // the walk, for a document that is freed right after.
-    void Fill(TNodeStore& tree, TNodeId parent, const TJSONbase* container, TJSONarena* release);
 
-    TLoaderHost* FHost; // never nullptr
-    TJSONroot FJSON;
+    TLoaderHost* FHost;                // never nullptr
+    std::unique_ptr<TNodeStore> FTree; // the loaded tree until BuildTree
+    std::exception_ptr FBuildError;    // what BuildTree raises instead
     bool FParsed = false;
     TJSONParseError FError;
     int FSystemError = 0;     // errno of a file that could not be opened or read

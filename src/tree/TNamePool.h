@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A handle to an interned name; 0 is the empty name.
@@ -54,6 +55,15 @@ public:
     std::size_t Count() const { return FCount; }
 
     void Clear();
+    // Exchanges all names with `other`; handles stay good with the names they lead to.
+    void Swap(TNamePool& other) noexcept {
+        FTexts.Swap(other.FTexts);
+        FPages.swap(other.FPages);
+        std::swap(FCount, other.FCount);
+        FSlots.swap(other.FSlots);
+        std::swap(FShift, other.FShift);
+        std::swap(FLastKnown, other.FLastKnown);
+    }
 
     std::size_t BytesReserved() const;
 

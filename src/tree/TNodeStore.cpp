@@ -500,6 +500,42 @@ void TNodeStore::Clear() {
     Reset();
 }
 
+void TNodeStore::Adopt(TNodeStore& other) {
+    assert(other.FObservers.empty() && other.FUpdateDepth == 0);
+    FReaders->WaitIdle();
+    other.FReaders->WaitIdle();
+    TUpdateGuard guard(*this);
+    Quiet(kAllChanges);
+    ++FStructureChangeCount;
+    ++FClearCount;
+    // The content moves; observers, readers, the bracket, the counters and the focused column
+    // are the store's own.
+    using std::swap;
+    swap(FPages, other.FPages);
+    swap(FLastCommitted, other.FLastCommitted);
+    swap(FEnd, other.FEnd);
+    swap(FFreeHead, other.FFreeHead);
+    swap(FCount, other.FCount);
+    swap(FSelectedCount, other.FSelectedCount);
+    swap(FSelectionParent, other.FSelectionParent);
+    swap(FFocused, other.FFocused);
+    swap(FDirtyParents, other.FDirtyParents);
+    FTexts.Swap(other.FTexts);
+    FNames.Swap(other.FNames);
+    swap(FCousins, other.FCousins);
+    swap(FCommonValues, other.FCommonValues);
+    swap(FWideParent, other.FWideParent);
+    swap(FWideKnown, other.FWideKnown);
+    swap(FWideUnshared, other.FWideUnshared);
+    // Remembered child lists are stamped with the structure count of their own store.
+    FChildLists.clear();
+    FNextChildList = 0;
+    other.FChildLists.clear();
+    other.FNextChildList = 0;
+    ++other.FStructureChangeCount;
+    ++other.FClearCount;
+}
+
 // --- Records ---
 
 TNameId TNodeStore::InternWide(TNodeId parent, std::uint32_t index, std::string_view name) {

@@ -68,9 +68,15 @@ public:
     void DeleteNode(TNodeId node);
     // Deletes every node and releases the memory; every text handed out becomes invalid.
     void Clear();
-    // Grows with every Clear: whatever keeps node ids or record states of this store can tell
-    // that they no longer mean anything.
+    // Grows with every Clear and Adopt: whatever keeps node ids or record states of this store
+    // can tell that they no longer mean anything.
     std::uint64_t ClearCount() const { return FClearCount; }
+    // Replaces every node of this store by those of `other` (built elsewhere, with no observer,
+    // no reader and no bracket open), in one step that cannot fail, told to observers as Clear
+    // is: one reset. Its nodes keep their ids, records, visibility and expansion; its selection
+    // and focus come along, the focused column stays. `other` gets this store's old nodes,
+    // which go with it, on any thread (they belong to no observer any more).
+    void Adopt(TNodeStore& other);
 
     // --- Taking nodes out and putting them back (for undo) ---
 

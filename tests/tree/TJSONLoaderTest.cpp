@@ -86,7 +86,6 @@ TEST(TJSONLoaderTest, BuildsOneNodePerValueBelowTheRoot) {
     TNodeStore store;
     TJSONLoader loader(kData + "/ab.json", &host);
     ASSERT_TRUE(loader.Parsed());
-    ASSERT_NE(loader.Document(), nullptr);
     loader.BuildTree(&store);
     const std::vector<std::string> expected = {
         "0 5 a null 5", "1 1  1 0",    "1 2  x 0",     "1 3  True 0",
@@ -99,8 +98,10 @@ TEST(TJSONLoaderTest, BuildsOneNodePerValueBelowTheRoot) {
     }
     EXPECT_EQ(host.Status[0], "Total: 7");
     EXPECT_EQ(host.Status[1], "Total Visible: 2");
-    EXPECT_EQ(loader.Document(), nullptr) << "the parsed values are freed once the tree stands";
     EXPECT_EQ(store.UpdateDepth(), 0);
+    TNodeStore again;
+    loader.BuildTree(&again);
+    EXPECT_EQ(again.Count(), 0u) << "the loaded tree went to the first store";
 }
 
 TEST(TJSONLoaderTest, PastedTextLoadsTheSameWayButNeverJoinsTheRecentList) {
@@ -175,7 +176,6 @@ TEST(TJSONLoaderTest, EveryKindOfParseFailureGivesNoDocument) {
         store.AppendChild(TNodeStore::kRoot, TNodeData{"kept", "1", 1, 1});
         TJSONLoader loader(c.file, &host);
         EXPECT_FALSE(loader.Parsed());
-        EXPECT_EQ(loader.Document(), nullptr);
         if (!c.failure.empty()) {
             EXPECT_EQ(loader.FailureText(), "Invalid JSON Format\n" + c.failure);
         } else {
@@ -244,6 +244,54 @@ TEST(TJSONLoaderTest, RunningOutOfMemorySaysSoAndKeepsTheTree) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::remove(path.c_str());
     rmdir(dir.c_str());
+}
+// Out of memory while the new tree grows: a limit leaves room for the file's text and the
+// workers but not for the tree, so the parse fails part way; the old tree must not have been
+// touched.
+TEST(TJSONLoaderTest, RunningOutOfMemoryWhileBuildingKeepsTheOldTreeUntouched) {
+    char path[] = "/tmp/halvoren-oom-build-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    // Ten million nodes: far more tree (36 bytes a node) than text (2 bytes a node).
+    std::string text = "{\"rows\":[";
+    for (int i = 0; i < 10000000; ++i) {
+        text += "0,";
+    }
+    text += "0]}";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = false;
+        try {
+            TFakeHost host;
+            host.Paste("{\"a\":[1,{\"b\":\"c\"}],\"d\":true}");
+            TNodeStore store;
+            TJSONLoader old("", &host);
+            old.BuildTree(&store);
+            store.SetExpanded(store.First(), true);
+            const std::vector<std::string> before = Rows(store);
+            const std::uint64_t changes = store.ChangeCount();
+            // Room for the text and the workers, not for the tree.
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + (rlim_t{300} << 20);
+            setrlimit(RLIMIT_AS, &limit);
+            TJSONLoader loader(path, &host);
+            loader.BuildTree(&store);
+            ok = !loader.Parsed() &&
+                 loader.FailureText() == std::string("Not enough memory to load ") + path &&
+                 Rows(store) == before && store.ChangeCount() == changes &&
+                 store.Expanded(store.First());
+        } catch (...) {
+            ok = false;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::remove(path);
 }
 #endif
 
@@ -420,17 +468,21 @@ TEST(TJSONLoaderTest, AddNodeAndBuildTreeEdges) {
     host.Paste(R"({"o":{"p":[[],{}]}})");
     TJSONLoader loader("", &host);
     ASSERT_TRUE(loader.Parsed());
+    const TJSONroot document = TJSON::ParseText(host.Clipboard);
     TNodeStore store;
     EXPECT_EQ(loader.AddNode(store, kNoNode, nullptr), 0);
     EXPECT_EQ(store.Count(), 0u);
     // Below a given node, as the build does for every container.
     const TNodeId top = store.AppendChild(TNodeStore::kRoot, TNodeData{"top", "null", 6, 1});
-    EXPECT_EQ(loader.AddNode(store, top, loader.Document()), 0);
+    EXPECT_EQ(loader.AddNode(store, top, document.get()), 0);
     EXPECT_EQ(Rows(store),
               (std::vector<std::string>{"0 6 top null 1", "1 6 o null 1", "2 5 p null 2",
                                         "3 5  null 0", "3 6  null 0"}));
-    loader.BuildTree(nullptr); // nothing, and the document is still there
-    EXPECT_NE(loader.Document(), nullptr);
+    loader.BuildTree(nullptr); // nothing, and the loaded tree is still there
+    TNodeStore built;
+    loader.BuildTree(&built);
+    EXPECT_EQ(Rows(built), (std::vector<std::string>{"0 6 o null 1", "1 5 p null 2", "2 5  null 0",
+                                                     "2 6  null 0"}));
 }
 
 // The build gives the parsed document back while it walks it and lets the tree reuse that

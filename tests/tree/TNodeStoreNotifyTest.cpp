@@ -187,6 +187,46 @@ TEST(TNodeStoreNotify, BulkOperationsBracketThemselves) {
     EXPECT_EQ(r.Take(), Events{"end " + std::to_string(O::kStructure | O::kExpansion)});
 }
 
+// A tree built elsewhere takes the place of the observed one in one reset, and the old nodes
+// go over to the other store whole.
+TEST(TNodeStoreNotify, AdoptingATreeIsOneResetAndHandsTheOldNodesOver) {
+    TNodeStore s;
+    Build(s, "a[b c] d");
+    s.SetFocus(s.First(), kColumnValue);
+    TNodeStore other;
+    Build(other, "x[y[z]] w v");
+    const TNodeId y = other.FirstChild(other.First());
+    other.SetExpanded(other.First(), true);
+    other.SetSelected(other.NextSibling(other.First()), true);
+    other.ChildAt(kRoot, 1); // a remembered child list must not outlive the swap
+    const std::uint64_t clears = s.ClearCount();
+    const std::uint64_t structure = s.StructureChangeCount();
+    TRecorder r(s);
+    s.Adopt(other);
+    EXPECT_EQ(r.Take(), (Events{"begin", "end " + std::to_string(O::kStructure | O::kData |
+                                                                 O::kVisibility | O::kExpansion |
+                                                                 O::kSelection | O::kFocus)}));
+    EXPECT_EQ(Shape(s), "x[y[z]] w v");
+    EXPECT_EQ(Shape(other), "a[b c] d");
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(Inconsistency(other), "");
+    EXPECT_EQ(s.Name(y), "y") << "nodes keep their ids";
+    EXPECT_TRUE(s.Expanded(s.First()));
+    EXPECT_EQ(s.SelectedNodes(), std::vector<TNodeId>{s.NextSibling(s.First())});
+    EXPECT_EQ(s.FocusedNode(), kNoNode);
+    EXPECT_EQ(s.FocusedColumn(), kColumnValue) << "the column stays, as after Clear";
+    EXPECT_GT(s.ClearCount(), clears);
+    EXPECT_GT(s.StructureChangeCount(), structure);
+    EXPECT_EQ(s.ChildAt(kRoot, 2), s.NextSibling(s.NextSibling(s.First())));
+    EXPECT_EQ(s.Count(), 5u);
+    EXPECT_EQ(other.Count(), 4u);
+    // Both go on as stores of their own.
+    s.AppendChild(kRoot, TNodeData{"u", "1", jsNumber, 1});
+    other.Clear();
+    EXPECT_EQ(Shape(s), "x[y[z]] w v u");
+    EXPECT_EQ(r.Faults, Events{});
+}
+
 TEST(TNodeStoreNotify, AGuardClosesTheBracketWhenAnExceptionPasses) {
     TNodeStore s;
     Build(s, "a b");

@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the loader and the writer: a document that loads is saved in UTF-8
 // and in ANSI, loaded again, and must give the same tree (names, value texts, types, levels,
-// the number texts the writer keeps); saving that tree again must give the same bytes.
+// the number texts the writer keeps); saving that tree again must give the same bytes. The
+// tree the loader parses straight into must be the walk's tree, and a text that does not load
+// must fail the same way both ways.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -10,6 +12,7 @@
 #include "tree/TJSONLoader.h"
 #include "tree/TJSONSaver.h"
 #include "tree/TNodeStore.h"
+#include "tree/TStoreParser.h"
 #include "json/TJSON.h"
 
 namespace {
@@ -35,11 +38,16 @@ std::vector<std::string> Dump(const TNodeStore& s) {
     return rows;
 }
 
-// The tree the program builds from `text`, through the loader's own walk; false when the text
-// gives no object.
-bool Build(std::string_view text, TNodeStore& store, TJSONLoader& walker) {
-    const TJSONroot root = TJSON::ParseText(text);
+// The tree built from `text` through parsed values and the loader's walk; false when the
+// text gives no object, and then `error` says why.
+bool Build(std::string_view text, TNodeStore& store, TJSONLoader& walker,
+           TJSONParseError* error = nullptr) {
+    const TJSONroot root = TJSON::ParseText(text, error);
     if (!root || root->Kind() != jsObject) {
+        if (root && error) {
+            *error = TJSONParseError{};
+            error->Set(TJSONErrorKind::NotObject, 0);
+        }
         return false;
     }
     walker.AddNode(store, kNoNode, root.get());
@@ -54,10 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // clipboard) it parses nothing itself.
     static TJSONLoader walker{std::string()};
     TNodeStore first;
-    if (!Build(text, first, walker)) {
+    TJSONParseError error;
+    const bool built = Build(text, first, walker, &error);
+    TNodeStore straight;
+    TJSONParseError straightError;
+    Require(TStoreParser::Parse(text.data(), text.data() + text.size(), straight, straightError) ==
+            built);
+    if (!built) {
+        Require(straightError.Kind == error.Kind && straightError.Offset == error.Offset);
         return 0;
     }
     const std::vector<std::string> expected = Dump(first);
+    Require(Dump(straight) == expected);
     for (const bool utf8 : {true, false}) {
         const std::string saved = TJSONSaver::ToText(first, utf8);
         TNodeStore second;

@@ -1,0 +1,163 @@
+#include "tree/TStoreParser.h"
+
+#include "tree/TNodeStore.h"
+#include "json/TJSONnumber.h"
+#include "json/TJSONreader.h"
+
+#include <memory>
+
+// Appends a node for every value as the reader reads it: a container's node when it opens, so
+// that its children follow it, which is the order of the walk over parsed values.
+class TStoreParser::TSink {
+public:
+    // true on success; the store holds what a value gives.
+    using TValue = bool;
+
+    TSink(TNodeStore& store, TProgress* progress) noexcept : FStore(store), FProgress(progress) {}
+
+    void Attach(const TJSONreader<TSink>* reader) noexcept { FReader = reader; }
+    bool TopIsObject() const noexcept { return FTop == jsObject; }
+
+    TValue Null() {
+        Append(jsNull, TValueText::kNull);
+        return true;
+    }
+    TValue Boolean(bool value) {
+        Append(jsBoolean, TValueText::Boolean(value));
+        return true;
+    }
+    TValue String(const char* text, std::uint32_t size) {
+        Append(jsString, std::string_view(text, size));
+        return true;
+    }
+    TValue Number(const char* text, std::uint32_t size, bool wide, bool plain) {
+        if (!FBuild) {
+            return Top(jsNumber);
+        }
+        std::string_view original;
+        const std::string_view value =
+            NumberText(text, size, wide, plain, FNumber, original, FScratch);
+        Append(jsNumber, value, original);
+        return true;
+    }
+    std::size_t BeginList() { return Begin(jsList); }
+    std::size_t BeginObject() { return Begin(jsObject); }
+    TValue EndList(std::size_t mark) { return End(mark); }
+    TValue EndObject(std::size_t mark) { return End(mark); }
+    void Name(const char* text, std::uint32_t size) noexcept { FName = {text, size}; }
+    void Element(TValue) noexcept {}
+    void MemberValue(TValue) noexcept {}
+    const char* Keep(const char* text, std::size_t size) noexcept { return size ? text : nullptr; }
+    char* TextRoom(std::size_t room, bool name) {
+        // A member's name waits for its value, so it has a buffer of its own.
+        TBuffer& buffer = name ? FNameBuffer : FValueBuffer;
+        if (buffer.Size < room) {
+            buffer.Data = std::make_unique_for_overwrite<char[]>(room);
+            buffer.Size = room;
+        }
+        return buffer.Data.get();
+    }
+    void TextShrink(char*, std::size_t, std::size_t, bool) noexcept {}
+
+private:
+    struct TBuffer {
+        std::unique_ptr<char[]> Data;
+        std::size_t Size = 0;
+    };
+    // Node records are written every so often per node; the input is told far less often.
+    static constexpr std::uint32_t kProgressEvery = 1u << 14;
+
+    // A value at the top level, which gets no node of its own.
+    bool Top(TJSONValueKind kind) noexcept {
+        if (FTop == jsBase) {
+            FTop = kind;
+        }
+        return true;
+    }
+
+    void Append(TJSONValueKind kind, std::string_view value, std::string_view original = {}) {
+        if (!FBuild) {
+            Top(kind);
+            return;
+        }
+        FStore.AppendChild(FParent, TNodeData{FName, value, kind, 1}, original);
+        FName = {};
+        Advance();
+    }
+
+    void Advance() noexcept {
+        if (FProgress && --FUntilProgress == 0) {
+            FUntilProgress = kProgressEvery;
+            // The last value read ends right before the reader's position: only a failure
+            // looks back from there, and no further than the last byte of that value.
+            FProgress->Behind(FReader->Position() - 1);
+        }
+    }
+
+    std::size_t Begin(TJSONValueKind kind) {
+        if (FTop == jsBase) {
+            // The top level: an object's members become the top-level nodes, anything else
+            // is only read.
+            FTop = kind;
+            FBuild = kind == jsObject;
+            return kNoNode;
+        }
+        if (!FBuild) {
+            return kNoNode;
+        }
+        const TNodeId node =
+            FStore.AppendChild(FParent, TNodeData{FName, TValueText::kNull, kind, 1});
+        FName = {};
+        Advance();
+        const TNodeId parent = FParent;
+        FParent = node;
+        return parent;
+    }
+
+    TValue End(std::size_t mark) {
+        if (!FBuild) {
+            return true;
+        }
+        if (FStore.ChildCount(FParent) > JSONreader::kMaxCount) {
+            return false;
+        }
+        FParent = static_cast<TNodeId>(mark);
+        return true;
+    }
+
+    TNodeStore& FStore;
+    TProgress* FProgress;
+    const TJSONreader<TSink>* FReader = nullptr;
+    TJSONValueKind FTop = jsBase; // the kind of the top-level value once it began
+    bool FBuild = false;
+    TNodeId FParent = kNoNode;
+    std::string_view FName;
+    TBuffer FNameBuffer;
+    TBuffer FValueBuffer;
+    TValueText::TNumberText FNumber;
+    std::string FScratch;
+    std::uint32_t FUntilProgress = kProgressEvery;
+};
+
+std::string_view TStoreParser::NumberText(const char* text, std::uint32_t size, bool wide,
+                                          bool plain, TValueText::TNumberText& number,
+                                          std::string_view& original, std::string& scratch) {
+    const TJSONnumber parsed(TJSONnumber::TArenaTag{}, text, size, wide, plain);
+    const std::string_view value = TValueText::Of(&parsed, number);
+    original = number.Exact ? std::string_view{} : TValueText::OriginalNumber(parsed, scratch);
+    return value;
+}
+
+bool TStoreParser::Parse(const char* begin, const char* end, TNodeStore& store,
+                         TJSONParseError& error, TProgress* progress) {
+    TSink sink(store, progress);
+    if (!TJSONreader<TSink>::Read(begin, end, sink, &error)) {
+        return false;
+    }
+    if (!sink.TopIsObject()) {
+        error = TJSONParseError{};
+        error.Set(TJSONErrorKind::NotObject, 0);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,185 @@
+#include "tree/TStoreParser.h"
+
+#include "tree/TJSONLoader.h"
+#include "tree/TNodeStore.h"
+#include "json/TJSON.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything a node holds and shows, the handles of its stored texts included: two trees that
+// agree here were built by the same steps.
+std::vector<std::string> Records(const TNodeStore& s) {
+    std::vector<std::string> rows;
+    for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+        const TNodeStore::TRecordState state = s.RecordState(n);
+        rows.push_back(std::to_string(n) + ' ' + std::to_string(s.Parent(n)) + ' ' +
+                       std::to_string(s.Level(n)) + ' ' + std::to_string(s.NodeType(n)) + ' ' +
+                       std::string(s.Name(n)) + '|' + std::string(s.Value(n)) + '|' +
+                       std::string(s.OriginalNumber(n)) + '|' + std::to_string(state.Name) + ' ' +
+                       std::to_string(state.Value) + ' ' + std::to_string(state.Flags) + ' ' +
+                       std::to_string(s.IsVisible(n)) + std::to_string(s.Expanded(n)) +
+                       std::to_string(s.ChildCount(n)));
+    }
+    return rows;
+}
+
+struct TOutcome {
+    bool Parsed = false;
+    TJSONParseError Error;
+    std::vector<std::string> Rows;
+};
+
+// The way through parsed values: TJSON, then the loader's walk.
+TOutcome ThroughValues(const std::string& text) {
+    TOutcome out;
+    const TJSONroot root = TJSON::ParseText(text, &out.Error);
+    if (root && root->Kind() != jsObject) {
+        out.Error = TJSONParseError{};
+        out.Error.Set(TJSONErrorKind::NotObject, 0);
+    }
+    if (root && root->Kind() == jsObject) {
+        TNodeStore store;
+        static TJSONLoader walker{std::string()};
+        walker.AddNode(store, kNoNode, root.get());
+        out.Parsed = true;
+        out.Rows = Records(store);
+    }
+    return out;
+}
+
+TOutcome Straight(const std::string& text) {
+    TOutcome out;
+    TNodeStore store;
+    out.Parsed = TStoreParser::Parse(text.data(), text.data() + text.size(), store, out.Error);
+    if (out.Parsed) {
+        out.Rows = Records(store);
+    } else if (out.Error.Kind != TJSONErrorKind::NotObject) {
+        out.Error.Locate(text);
+    } else {
+        out.Error.Line = out.Error.Column = 1; // as TJSON reports a whole-text fault
+    }
+    return out;
+}
+
+void ExpectSame(const std::string& text) {
+    const TOutcome a = ThroughValues(text);
+    const TOutcome b = Straight(text);
+    ASSERT_EQ(a.Parsed, b.Parsed);
+    EXPECT_EQ(a.Error.Kind, b.Error.Kind);
+    if (a.Error.Kind != TJSONErrorKind::NotObject) {
+        EXPECT_EQ(a.Error.Offset, b.Error.Offset);
+        EXPECT_EQ(a.Error.Line, b.Error.Line);
+        EXPECT_EQ(a.Error.Column, b.Error.Column);
+    }
+    EXPECT_EQ(a.Rows, b.Rows);
+}
+
+TEST(TStoreParserTest, BuildsWhatTheWalkOverParsedValuesBuilds) {
+    std::string wide = "{\"w\":{";
+    for (int i = 0; i < 5000; ++i) { // past the names the store probes before it stops sharing
+        wide += (i ? ",\"n" : "\"n") + std::to_string(i) + "\":" + std::to_string(i);
+    }
+    wide += "},\"again\":{\"n1\":1,\"n4999\":2}}";
+    std::string records = "{\"rows\":[";
+    for (int i = 0; i < 300; ++i) { // more members than the store remembers by place
+        records += i ? ",{" : "{";
+        for (int k = 0; k < 40; ++k) {
+            records += (k ? ",\"k" : "\"k") + std::to_string(k) + "\":" + std::to_string(i * k);
+        }
+        records += "}";
+    }
+    records += "]}";
+    const std::string cases[] = {
+        R"({})",
+        "\xEF\xBB\xBF{\"a\":[1,\"x\",true,null,{}],\"b\":{}}",
+        R"({"a":1e20,"b":12.50,"c":12345678901234567,"d":-0,"e":1e400,"f":+0.5,"g":1e-5000})",
+        R"({"h":0.1000000000000000055511151231257827,"i":00012,"j":-00.5,"k":1E+2,"l":0.00001})",
+        R"({"dup":1,"dup":2,"":3,"":{"":[]}})",
+        R"({"esc\n\u0041":"v\t\u00e9\ud83d\ude00","\ud800":"\udc00x","q\"":"\\\/"})",
+        "{\"ansi\x85\":\"caf\xe9\",\"mixed\\n\xe9\":\"\xc3\xa9\\t\xff\"}",
+        R"({"a" : [ 1 2 , 3 ,] , "b" : { "c" : 1 "d" : 2 , } })",
+        R"({"a":1} trailing text is not read)",
+        "{\"deep\":" + std::string(500, '[') + "1" + std::string(500, ']') + "}",
+        wide,
+        records,
+        // Failures, each where the walk's parser fails.
+        "",
+        "\xEF\xBB\xBF",
+        "[1,2]",
+        "\"x\"",
+        "12",
+        "[1,2",
+        "[1 x]",
+        "{\"a\":[1 x]}",
+        "{\"a\":",
+        "{\"a\"",
+        "{\"a\" 1}",
+        "{\"a\":1 \"b\"}",
+        "{\"a\":1 x}",
+        "{,}",
+        "{\"a\":1,,}",
+        "{\"a\":\"\\u12g4\"}",
+        "{\"a\":\"\\u\"}",
+        "{\"a\":\"open",
+        "{\"a\":\"\\",
+        "{\"a\":-}",
+        "{\"a\":1.}",
+        "{\"a\":1e}",
+        "{\"a\":1e+}",
+        "{\"a\":1e99999}",
+        "{\"a\":tru}",
+        "{\"a\":True}",
+        "{\"a\":nul}",
+        "{\"a\":[\n\r\n\"x\"\r}",
+        "{\"x\":1,\n\"y\":\xc3\xa9\xc3\xa9}",
+        "{\"a\":" + std::string(20000, '[') + "}",
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 80));
+        ExpectSame(text);
+    }
+}
+
+// Random byte edits of small documents: most no longer parse, and must fail at the same place
+// for the same reason.
+TEST(TStoreParserTest, MutatedDocumentsFailOrLoadTheSameWay) {
+    const std::string bases[] = {
+        R"({"id":12,"name":"caf\u00e9","tags":["a","b",null],"n":{"x":1.50,"y":-0,"z":1e5}})",
+        "{\"a\":[1,2,{\"b\":\"\\\"q\\\"\"}],\r\n\"c\":true, \"d\":false ,\"e\":12345678901234567}",
+        "{\"\xe9t\xe9\":\"\xc3\xa9\",\"s\":\"\\ud83d\\ude00\",\"l\":[[],{},[{}]]}",
+    };
+    const char interesting[] =
+        "{}[]\",:\\/ 0123456789.eE+-tfnul\x1f\x7f\x80\xc3\xa9\xed\xa0\xf0\xff";
+    std::mt19937 random(11);
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = bases[i % std::size(bases)];
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            const std::size_t at = random() % text.size();
+            const char byte = interesting[random() % (sizeof interesting - 1)];
+            switch (random() % 3) {
+            case 0:
+                text[at] = byte;
+                break;
+            case 1:
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte);
+                break;
+            default:
+                text.erase(at, 1);
+            }
+        }
+        SCOPED_TRACE(text);
+        ExpectSame(text);
+        if (HasFailure()) {
+            break;
+        }
+    }
+}
+
+} // namespace
