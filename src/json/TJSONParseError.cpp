@@ -1,6 +1,7 @@
 #include "json/TJSONParseError.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -31,40 +32,101 @@ std::string Fill(std::string_view format, std::string_view what, const std::size
 
 } // namespace
 
-void TJSONParseError::Locate(std::string_view text) noexcept {
-    const std::size_t end = Offset < text.size() ? Offset : text.size();
+namespace {
+
+// The bytes that start a character (all but UTF-8 continuation bytes), eight at a time: the
+// top bit of a byte set and the one below it clear marks a continuation byte.
+std::size_t Characters(const char* p, std::size_t n) noexcept {
+    std::size_t continuations = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        continuations += static_cast<std::size_t>(
+            __builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ull));
+    }
+    for (; i < n; ++i) {
+        continuations += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80 ? 1 : 0;
+    }
+    return n - continuations;
+}
+
+} // namespace
+
+void TJSONParseError::TLocator::Scan(std::string_view text, std::size_t end) noexcept {
     const char* const begin = text.data();
-    std::size_t line = 1;
-    std::size_t lineStart = 0;
-    // Line breaks are rare next to other bytes: find each with memchr.
-    for (std::size_t i = 0; i < end;) {
-        const void* lf = std::memchr(begin + i, '\n', end - i);
-        const void* cr = std::memchr(begin + i, '\r', end - i);
-        if (!lf && !cr) {
+    // Line breaks are rare next to other bytes: find each with memchr, and look for the other
+    // kind again only once the scan has passed the one found, so that a text of many lines of
+    // one kind is still read once.
+    const char* lf = nullptr;
+    const char* cr = nullptr;
+    for (std::size_t i = FNext; i < end;) {
+        if (!lf || lf < begin + i) {
+            lf = static_cast<const char*>(std::memchr(begin + i, '\n', end - i));
+            lf = lf ? lf : begin + end;
+        }
+        if (!cr || cr < begin + i) {
+            cr = static_cast<const char*>(std::memchr(begin + i, '\r', end - i));
+            cr = cr ? cr : begin + end;
+        }
+        const char* hit = std::min(lf, cr);
+        if (hit == begin + end) {
             break;
         }
-        const char* hit =
-            !lf   ? static_cast<const char*>(cr)
-            : !cr ? static_cast<const char*>(lf)
-                  : std::min(static_cast<const char*>(lf), static_cast<const char*>(cr));
         std::size_t at = static_cast<std::size_t>(hit - begin);
         // A pair of LF and CR, either way round, is one break.
         if (at + 1 < text.size() && text[at + 1] != text[at] &&
             (text[at + 1] == '\n' || text[at + 1] == '\r')) {
             ++at;
         }
-        ++line;
-        lineStart = at + 1;
+        ++FLine;
+        FLineStart = at + 1;
+        FNext = at + 1;
         i = at + 1;
     }
-    std::size_t column = 1;
-    for (std::size_t i = lineStart; i < end; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-            ++column;
-        }
+    if (FNext < end) {
+        FNext = end;
     }
-    Line = line;
-    Column = column;
+}
+
+void TJSONParseError::TLocator::Skip(std::string_view text, std::size_t done) noexcept {
+    done = done < text.size() ? done : text.size();
+    if (done <= FDone) {
+        return;
+    }
+    const std::size_t lineBefore = FLineStart;
+    Scan(text, done);
+    if (FLineStart != lineBefore) {
+        FChars = 0;
+    }
+    const std::size_t from = FLineStart > FDone ? FLineStart : FDone;
+    if (from < done) {
+        FChars += Characters(text.data() + from, done - from);
+    }
+    FDone = done;
+}
+
+void TJSONParseError::TLocator::Locate(TJSONParseError& error,
+                                       std::string_view text) const noexcept {
+    TLocator rest = *this;
+    std::size_t end = error.Offset < text.size() ? error.Offset : text.size();
+    end = end > FDone ? end : FDone;
+    rest.Scan(text, end);
+    std::size_t column = 1;
+    std::size_t from = rest.FLineStart;
+    if (from < FDone) {
+        column += FChars;
+        from = FDone;
+    }
+    if (from < end) {
+        column += Characters(text.data() + from, end - from);
+    }
+    error.Line = rest.FLine;
+    error.Column = column;
+}
+
+void TJSONParseError::Locate(std::string_view text) noexcept {
+    TLocator().Locate(*this, text);
 }
 
 std::string_view TJSONParseError::What(TJSONErrorKind kind) noexcept {

@@ -47,6 +47,27 @@ struct TJSONParseError {
     // Fills Line and Column from the text the offset refers to.
     void Locate(std::string_view text) noexcept;
 
+    // Locate for a reader that gives the text's bytes back as it goes: Skip takes in the bytes
+    // before `done` (everything from the last Skip on), which may then go, except for the byte
+    // at `done` itself, and Locate gives what Locate of the whole text would give. The offset
+    // must not lie before the last `done`. `text` always spans the whole text (its beginning
+    // may be gone; only bytes from the last `done` on are read).
+    class TLocator {
+    public:
+        void Skip(std::string_view text, std::size_t done) noexcept;
+        void Locate(TJSONParseError& error, std::string_view text) const noexcept;
+
+    private:
+        // Breaks up to `end` from FNext on; gives where the scan stopped.
+        void Scan(std::string_view text, std::size_t end) noexcept;
+
+        std::size_t FLine = 1;
+        std::size_t FLineStart = 0; // the first byte of the current line
+        std::size_t FNext = 0;      // where the search for the next break goes on
+        std::size_t FDone = 0;      // bytes taken in
+        std::size_t FChars = 0;     // characters from FLineStart to FDone, when it lies before
+    };
+
     // The English text of a kind, also its key in the translation catalogue: "expected ',' or
     // '}'". Empty for None.
     static std::string_view What(TJSONErrorKind kind) noexcept;

@@ -98,8 +98,9 @@ TJSONLoader::~TJSONLoader() {
     FTree.reset();
 }
 
-// The text of a file, in memory of its own so that it can go as soon as it is parsed.
-class TJSONLoader::TFileText {
+// The text of a file, in memory of its own, given back in whole huge pages behind the parse:
+// the tree grows while the text goes, so a load holds little more than the larger of the two.
+class TJSONLoader::TFileText : public TStoreParser::TProgress {
 public:
     // Takes `fd` over.
     TFileText(int fd, std::size_t size, const std::string& path) : FFd(fd) {
@@ -121,8 +122,8 @@ public:
             throw;
         }
     }
-    ~TFileText() {
-        TPageMemory::Unmap(FData, FMapped);
+    ~TFileText() override {
+        TPageMemory::Unmap(FData + FReleased, FMapped - FReleased);
         close(FFd);
     }
     TFileText(const TFileText&) = delete;
@@ -130,14 +131,30 @@ public:
 
     std::string_view Text() const noexcept { return {FData, FSize}; }
 
+    void Behind(const char* behind) noexcept override {
+        // The text starts at a huge-page boundary when it is that large.
+        const auto done = static_cast<std::size_t>(behind - FData) & ~(TPageMemory::kHugePage - 1);
+        if (done <= FReleased) {
+            return;
+        }
+        // Where a fault would lie can no longer be counted from the start: count up to here.
+        FPlace.Skip(Text(), done);
+        TPageMemory::Unmap(FData + FReleased, done - FReleased);
+        FReleased = done;
+    }
+    // Locate, for a text that may be partly gone.
+    void Locate(TJSONParseError& error) const noexcept { FPlace.Locate(error, Text()); }
+
 private:
     int FFd;
     char* FData = nullptr;
     std::size_t FMapped = 0;
     std::size_t FSize = 0;
+    std::size_t FReleased = 0; // bytes at the start given back
+    TJSONParseError::TLocator FPlace;
 };
 
-void TJSONLoader::ParseText(std::string_view text) {
+void TJSONLoader::ParseText(std::string_view text, TFileText* input) {
     FError = TJSONParseError{};
     FTree.reset();
     FParsed = false;
@@ -148,12 +165,16 @@ void TJSONLoader::ParseText(std::string_view text) {
     }
     try {
         auto tree = std::make_unique<TNodeStore>();
-        if (TStoreParser::Parse(text.data(), text.data() + text.size(), *tree, FError)) {
+        if (TStoreParser::Parse(text.data(), text.data() + text.size(), *tree, FError, input)) {
             FTree = std::move(tree);
             FParsed = true;
             return;
         }
-        FError.Locate(text);
+        if (input) {
+            input->Locate(FError);
+        } else {
+            FError.Locate(text);
+        }
     } catch (const std::bad_alloc&) {
         FError = TJSONParseError{};
         FError.Set(TJSONErrorKind::OutOfMemory, 0);
@@ -177,8 +198,8 @@ void TJSONLoader::ParseFile(TCustomThreadJob& job) {
                 stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) ? EISDIR : ENOENT;
             return;
         }
-        const TFileText text(fd, size, path);
-        ParseText(text.Text());
+        TFileText text(fd, size, path);
+        ParseText(text.Text(), &text);
         return;
     } catch (const std::bad_alloc&) {
         FError.Set(TJSONErrorKind::OutOfMemory, 0);
@@ -194,7 +215,7 @@ void TJSONLoader::ParseFile(TCustomThreadJob& job) {
 }
 
 void TJSONLoader::ParseClipboard(TCustomThreadJob& job) {
-    ParseText(*static_cast<const std::string*>(job.Param));
+    ParseText(*static_cast<const std::string*>(job.Param), nullptr);
 }
 
 void TJSONLoader::Explain() {

@@ -23,7 +23,7 @@ class TNodeStore;
 // Lifecycle: construct (parses) -> Parsed() -> BuildTree() only when parsed -> destroy. Every
 // kind of parse failure (no file, unreadable file, text that does not parse, a top level that
 // is not an object, running out of memory, an exception in the parser) gives Parsed() false
-// and no tree; nothing is shown here.
+// and no tree; nothing is shown here. The file's text is given back while it is parsed.
 //
 // Main thread only (the jobs run on workers while it waits). StartParse may come before there is
 // a main window or a host: it parses on a thread of its own, and FinishParse takes the result
@@ -88,8 +88,9 @@ private:
     struct TStartTag {};
     TJSONLoader(TStartTag, const std::string& fileName);
     class TFileText;
-    // Parses `text` into a new tree.
-    void ParseText(std::string_view text);
+    // Parses `text` into a new tree; `input` (when given: the file `text` is read from) gives
+    // the text back behind the parse.
+    void ParseText(std::string_view text, TFileText* input);
     void Explain();
 
     TLoaderHost* FHost;                // never nullptr

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "JSONDump.h"
@@ -322,6 +325,62 @@ TEST(TJSONerrors, SayWhatAndWhere) {
     error.Set(TJSONErrorKind::BadEscape, 3);
     EXPECT_TRUE(TJSON::ParseText("{}", &error));
     EXPECT_FALSE(error); // a success clears what an earlier failure left
+}
+
+// The place of an offset, counted byte by byte as the rule says.
+std::pair<std::size_t, std::size_t> PlaceOf(const std::string& text, std::size_t offset) {
+    const std::size_t end = std::min(offset, text.size());
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n' || text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] != text[i] &&
+                (text[i + 1] == '\n' || text[i + 1] == '\r')) {
+                ++i;
+            }
+            ++line;
+            lineStart = i + 1;
+        }
+    }
+    std::size_t column = 1;
+    for (std::size_t i = lineStart; i < end; ++i) {
+        column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return {line, column};
+}
+
+// A reader that gives its text back as it goes locates a fault as one that kept it all, with
+// the bytes taken in at any points before the fault (a break pair or a character split
+// between two steps included).
+TEST(TJSONerrors, LocatedTheSameWhenTheTextIsTakenInPieces) {
+    std::mt19937 random(5);
+    const char bytes[] = {'\n', '\r', 'a', '\xC3', '\xA9'};
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const std::size_t size = random() % 40;
+        for (std::size_t i = 0; i < size; ++i) {
+            text += bytes[random() % sizeof bytes];
+        }
+        TJSONParseError error;
+        error.Set(TJSONErrorKind::ExpectedValue, random() % (size + 3));
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(text) << " at " << error.Offset);
+        const auto [line, column] = PlaceOf(text, error.Offset);
+        error.Locate(text);
+        ASSERT_EQ(error.Line, line);
+        ASSERT_EQ(error.Column, column);
+        TJSONParseError::TLocator locator;
+        for (std::size_t done = 0; done < error.Offset && done <= size;) {
+            done += 1 + random() % 6;
+            if (done <= error.Offset) {
+                locator.Skip(text, done);
+            }
+        }
+        TJSONParseError pieces = error;
+        pieces.Line = pieces.Column = 0;
+        locator.Locate(pieces, text);
+        ASSERT_EQ(pieces.Line, line);
+        ASSERT_EQ(pieces.Column, column);
+    }
 }
 
 TEST(TJSONerrors, TranslatedThroughTheCatalogue) {

@@ -295,6 +295,31 @@ TEST(TJSONLoaderTest, RunningOutOfMemoryWhileBuildingKeepsTheOldTreeUntouched) {
 }
 #endif
 
+// A fault far into a large file, after the text before it was given back, is placed as in the
+// whole text.
+TEST(TJSONLoaderTest, AFaultFarIntoALargeFileIsPlacedAsInTheWholeText) {
+    std::string text = "{\"rows\":[\r\n";
+    for (int i = 0; i < 200000; ++i) {
+        text += "{\"id\":" + std::to_string(i) + ",\"s\":\"caf\xC3\xA9\"},";
+        text += i % 3 ? "\n" : i % 2 ? "\r\n" : "";
+    }
+    text += "{\"id\":1 \"x\"}]}";
+    char path[] = "/tmp/halvoren-fault-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    TJSONParseError expected;
+    EXPECT_FALSE(TJSON::ParseText(text, &expected));
+    TFakeHost host;
+    TJSONLoader loader(path, &host);
+    std::remove(path);
+    EXPECT_FALSE(loader.Parsed());
+    EXPECT_GT(expected.Offset, std::size_t{4} << 20);
+    EXPECT_EQ(loader.Error().Offset, expected.Offset);
+    EXPECT_EQ(loader.FailureText(), "Invalid JSON Format\n" + expected.Describe());
+}
+
 TEST(TJSONLoaderTest, EmptyObjectEmptiesTheTree) {
     TFakeHost host;
     TNodeStore store;
