@@ -47,7 +47,6 @@ public:
 
 private:
     friend class TJSONparser;
-    friend class TStoreParser; // the value text of a number it reads, on the stack
     TJSONnumber(TArenaTag, const char* text, std::uint32_t size, bool wide, bool plain) noexcept
         : TJSONbase(jsNumber, fArena | fText | (wide ? fWide : 0) | (plain ? fPlain : 0)),
           FText(text) {

@@ -1,10 +1,11 @@
 #include "tree/TStoreParser.h"
 
 #include "tree/TNodeStore.h"
-#include "json/TJSONnumber.h"
+#include "tree/TValueText.h"
 #include "json/TJSONreader.h"
 
 #include <memory>
+#include <string>
 
 // Appends a node for every value as the reader reads it: a container's node when it opens, so
 // that its children follow it, which is the order of the walk over parsed values.
@@ -30,14 +31,16 @@ public:
         Append(jsString, std::string_view(text, size));
         return true;
     }
-    TValue Number(const char* text, std::uint32_t size, bool wide, bool plain) {
+    TValue Number(const char* text, std::uint32_t size, bool, bool plain) {
         if (!FBuild) {
             return Top(jsNumber);
         }
-        std::string_view original;
-        const std::string_view value =
-            NumberText(text, size, wide, plain, FNumber, original, FScratch);
-        Append(jsNumber, value, original);
+        // The writer needs the number as written where its value text is another decimal.
+        const std::string_view written(text, size);
+        const std::string_view value = TValueText::OfNumberText(written, plain, FNumber);
+        Append(jsNumber, value,
+               FNumber.Exact ? std::string_view{}
+                             : TValueText::OriginalNumberText(written, FScratch));
         return true;
     }
     std::size_t BeginList() { return Begin(jsList); }
@@ -138,15 +141,6 @@ private:
     std::string FScratch;
     std::uint32_t FUntilProgress = kProgressEvery;
 };
-
-std::string_view TStoreParser::NumberText(const char* text, std::uint32_t size, bool wide,
-                                          bool plain, TValueText::TNumberText& number,
-                                          std::string_view& original, std::string& scratch) {
-    const TJSONnumber parsed(TJSONnumber::TArenaTag{}, text, size, wide, plain);
-    const std::string_view value = TValueText::Of(&parsed, number);
-    original = number.Exact ? std::string_view{} : TValueText::OriginalNumber(parsed, scratch);
-    return value;
-}
 
 bool TStoreParser::Parse(const char* begin, const char* end, TNodeStore& store,
                          TJSONParseError& error, TProgress* progress) {

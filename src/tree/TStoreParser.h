@@ -1,11 +1,6 @@
 #pragma once
 
-#include "tree/TValueText.h"
 #include "json/TJSONParseError.h"
-
-#include <cstdint>
-#include <string>
-#include <string_view>
 
 class TNodeStore;
 
@@ -37,9 +32,4 @@ public:
 
 private:
     class TSink;
-    // The value text of a number read as `text`, and its original when the value text does
-    // not give the same number (TValueText's rules for a parsed number).
-    static std::string_view NumberText(const char* text, std::uint32_t size, bool wide, bool plain,
-                                       TValueText::TNumberText& number, std::string_view& original,
-                                       std::string& scratch);
 };
