@@ -7,6 +7,8 @@
 #include "json/TJSONstreamed.h"
 #include "json/TPageMemory.h"
 
+#include "AddressSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -188,22 +190,6 @@ TEST(TJSONLoaderTest, EveryKindOfParseFailureGivesNoDocument) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The bytes of address space the process holds (VmSize).
-rlim_t AddressSpaceInUse() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    unsigned long long kib = 0;
-    while (status && std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
-            break;
-        }
-    }
-    if (status) {
-        std::fclose(status);
-    }
-    return static_cast<rlim_t>(kib) * 1024;
-}
-
 // Out of memory, played by an address-space limit in a child process and a sparse file far
 // larger than it: the load says so, and the tree it would replace stays.
 TEST(TJSONLoaderTest, RunningOutOfMemorySaysSoAndKeepsTheTree) {

@@ -2,6 +2,8 @@
 #include "tree/TNamePool.h"
 #include "tree/TNodeStore.h"
 
+#include "AddressSpace.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -103,21 +105,6 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-rlim_t AddressSpaceInUse() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    unsigned long long kib = 0;
-    while (status && std::fgets(line, sizeof line, status)) {
-        if (std::sscanf(line, "VmSize: %llu kB", &kib) == 1) {
-            break;
-        }
-    }
-    if (status) {
-        std::fclose(status);
-    }
-    return static_cast<rlim_t>(kib) * 1024;
-}
-
 // Reserved address space counts against `ulimit -v`: under a limit far below the arena's
 // 4 GiB a small document must still load, and a full arena must fail as out of memory.
 TEST(TTextArena, WorksUnderAnAddressSpaceLimit) {

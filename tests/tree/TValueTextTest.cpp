@@ -102,36 +102,8 @@ TEST(TValueTextTest, NumberForms) {
     EXPECT_EQ(std::string(out, TValueText::FormatNumber(-1.25e-4000L, out)), "-1.25E-4000");
 }
 
-// The decimal a number text denotes as "sign digits e exponent", with the digits stripped of
-// leading and trailing zeros (zero keeps only its sign): equal for equal decimals.
-std::string Decimal(std::string_view text) {
-    std::string sign = "+";
-    if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
-        sign = text[0] == '-' ? "-" : "+";
-        text.remove_prefix(1);
-    }
-    long long exponent = 0;
-    const std::size_t e = text.find_first_of("eE");
-    if (e != std::string_view::npos) {
-        exponent = std::stoll(std::string(text.substr(e + 1)));
-        text = text.substr(0, e);
-    }
-    std::string digits(text);
-    const std::size_t dot = digits.find('.');
-    if (dot != std::string::npos) {
-        exponent -= static_cast<long long>(digits.size() - dot - 1);
-        digits.erase(dot, 1);
-    }
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-    if (digits.empty()) {
-        return sign + "0";
-    }
-    while (digits.back() == '0') {
-        digits.pop_back();
-        ++exponent;
-    }
-    return sign + digits + "e" + std::to_string(exponent);
-}
+// Equal for equal decimals: what an exact value text must agree with.
+using numberproof::Decimal;
 
 TEST(TValueTextTest, ParsedNumbersAndWhetherTheirTextIsExact) {
     struct TCase {
