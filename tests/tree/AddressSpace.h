@@ -1,11 +1,16 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-// The bytes of address space this process holds (VmSize): the base a test adds to when it sets
-// an address-space limit (`ulimit -v`) for a child that is to run out of memory.
+// Running out of memory, played by an address-space limit (`ulimit -v`) in a child process, so
+// that the test program itself keeps all the room it had.
+
+// The bytes of address space this process holds (VmSize).
 inline rlim_t AddressSpaceInUse() {
     FILE* status = std::fopen("/proc/self/status", "r");
     char line[256];
@@ -19,4 +24,31 @@ inline rlim_t AddressSpaceInUse() {
         std::fclose(status);
     }
     return static_cast<rlim_t>(kib) * 1024;
+}
+
+// Limits this process to what it holds now and `room` bytes more.
+inline void LimitAddressSpace(rlim_t room) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + room;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+// Runs `body` in a child process and tells whether it gave true there; an exception out of it,
+// or the child's death, counts as false. The child ends without unwinding the test program.
+inline bool PassesInAChild(const std::function<bool()>& body) {
+    const pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        bool ok = false;
+        try {
+            ok = body();
+        } catch (...) {
+            ok = false;
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

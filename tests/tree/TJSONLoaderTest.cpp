@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -204,30 +202,17 @@ TEST(TJSONLoaderTest, RunningOutOfMemorySaysSoAndKeepsTheTree) {
         std::fclose(file);
         ASSERT_EQ(truncate(path.c_str(), off_t{64} << 30), 0); // a hole: no disk is used
     }
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = false;
-        try {
-            TFakeHost host;
-            TNodeStore store;
-            store.AppendChild(TNodeStore::kRoot, TNodeData{"kept", "1", 1, 1});
-            // Room for the loader's own needs, not for the file's text.
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + (rlim_t{2} << 30);
-            setrlimit(RLIMIT_AS, &limit);
-            TJSONLoader loader(path, &host);
-            loader.BuildTree(&store);
-            ok = !loader.Parsed() && loader.FailureText() == "Not enough memory to load " + path &&
-                 store.Count() == 1u;
-        } catch (...) {
-            ok = false;
-        }
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(PassesInAChild([&] {
+        TFakeHost host;
+        TNodeStore store;
+        store.AppendChild(TNodeStore::kRoot, TNodeData{"kept", "1", 1, 1});
+        // Room for the loader's own needs, not for the file's text.
+        LimitAddressSpace(rlim_t{2} << 30);
+        TJSONLoader loader(path, &host);
+        loader.BuildTree(&store);
+        return !loader.Parsed() && loader.FailureText() == "Not enough memory to load " + path &&
+               store.Count() == 1u;
+    }));
     std::remove(path.c_str());
     rmdir(dir.c_str());
 }
@@ -246,37 +231,24 @@ TEST(TJSONLoaderTest, RunningOutOfMemoryWhileBuildingKeepsTheOldTreeUntouched) {
     text += "0]}";
     ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
     close(fd);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = false;
-        try {
-            TFakeHost host;
-            host.Paste("{\"a\":[1,{\"b\":\"c\"}],\"d\":true}");
-            TNodeStore store;
-            TJSONLoader old("", &host);
-            old.BuildTree(&store);
-            store.SetExpanded(store.First(), true);
-            const std::vector<std::string> before = Rows(store);
-            const std::uint64_t changes = store.ChangeCount();
-            // Room for the text and the workers, not for the tree.
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + (rlim_t{300} << 20);
-            setrlimit(RLIMIT_AS, &limit);
-            TJSONLoader loader(path, &host);
-            loader.BuildTree(&store);
-            ok = !loader.Parsed() &&
-                 loader.FailureText() == std::string("Not enough memory to load ") + path &&
-                 Rows(store) == before && store.ChangeCount() == changes &&
-                 store.Expanded(store.First());
-        } catch (...) {
-            ok = false;
-        }
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(PassesInAChild([&] {
+        TFakeHost host;
+        host.Paste("{\"a\":[1,{\"b\":\"c\"}],\"d\":true}");
+        TNodeStore store;
+        TJSONLoader old("", &host);
+        old.BuildTree(&store);
+        store.SetExpanded(store.First(), true);
+        const std::vector<std::string> before = Rows(store);
+        const std::uint64_t changes = store.ChangeCount();
+        // Room for the text and the workers, not for the tree.
+        LimitAddressSpace(rlim_t{300} << 20);
+        TJSONLoader loader(path, &host);
+        loader.BuildTree(&store);
+        return !loader.Parsed() &&
+               loader.FailureText() == std::string("Not enough memory to load ") + path &&
+               Rows(store) == before && store.ChangeCount() == changes &&
+               store.Expanded(store.First());
+    }));
     std::remove(path);
 }
 #endif

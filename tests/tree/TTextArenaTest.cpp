@@ -6,15 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -108,43 +103,30 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
 // Reserved address space counts against `ulimit -v`: under a limit far below the arena's
 // 4 GiB a small document must still load, and a full arena must fail as out of memory.
 TEST(TTextArena, WorksUnderAnAddressSpaceLimit) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        bool ok = false;
+    EXPECT_TRUE(PassesInAChild([] {
+        LimitAddressSpace(rlim_t{512} << 20);
+        TNodeStore store;
+        const TNodeId node = store.AppendChild(TNodeStore::kRoot, TNodeData{"a", "1", 1, 1});
+        bool ok = store.Name(node) == "a" && store.Value(node) == "1";
+        TTextArena arena;
+        const std::string block(std::size_t{16} << 20, 'x');
         try {
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + (rlim_t{512} << 20);
-            setrlimit(RLIMIT_AS, &limit);
-            TNodeStore store;
-            const TNodeId node = store.AppendChild(TNodeStore::kRoot, TNodeData{"a", "1", 1, 1});
-            ok = store.Name(node) == "a" && store.Value(node) == "1";
-            TTextArena arena;
-            const std::string block(std::size_t{16} << 20, 'x');
-            try {
-                for (int i = 0; i < 64; ++i) { // 1 GiB: more than the limit leaves
-                    arena.Add(block);
-                }
-                ok = false;
-            } catch (const std::bad_alloc&) {
+            for (int i = 0; i < 64; ++i) { // 1 GiB: more than the limit leaves
+                arena.Add(block);
             }
-            ok = ok && arena.Get(arena.Add("still")) == "still";
-            // Arenas of different sizes change places whole: each is released as reserved.
-            TTextArena small;
-            const TTextRef ref = small.Add("small");
-            small.Swap(arena);
-            ok = ok && arena.Get(ref) == "small";
-            small.Clear();
-            arena.Clear();
-            ok = ok && small.Get(small.Add(block)) == block;
-        } catch (...) {
             ok = false;
+        } catch (const std::bad_alloc&) {
         }
-        _exit(ok ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ok = ok && arena.Get(arena.Add("still")) == "still";
+        // Arenas of different sizes change places whole: each is released as reserved.
+        TTextArena small;
+        const TTextRef ref = small.Add("small");
+        small.Swap(arena);
+        ok = ok && arena.Get(ref) == "small";
+        small.Clear();
+        arena.Clear();
+        return ok && small.Get(small.Add(block)) == block;
+    }));
 }
 #endif
 
