@@ -35,15 +35,23 @@ std::string Fill(std::string_view format, std::string_view what, const std::size
 namespace {
 
 // The bytes that start a character (all but UTF-8 continuation bytes), eight at a time: the
-// top bit of a byte set and the one below it clear marks a continuation byte.
+// top bit of a byte set and the one below it clear marks a continuation byte. The marks are
+// summed per byte lane and the lanes added up every 255 words (a lane holds 255), so that no
+// bit count is needed: the baseline instruction set has none, and the library's is a call.
 std::size_t Characters(const char* p, std::size_t n) noexcept {
+    constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
     std::size_t continuations = 0;
     std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        continuations += static_cast<std::size_t>(
-            __builtin_popcountll(word & ~(word << 1) & 0x8080808080808080ull));
+    while (i + 8 <= n) {
+        std::uint64_t lanes = 0; // one count per byte lane
+        for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            lanes += (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+        }
+        // Pairs of lanes into four 16-bit sums, then those into the top 16 bits.
+        const std::uint64_t pairs = (lanes & kLanes) + ((lanes >> 8) & kLanes);
+        continuations += static_cast<std::size_t>((pairs * 0x0001000100010001ull) >> 48);
     }
     for (; i < n; ++i) {
         continuations += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80 ? 1 : 0;

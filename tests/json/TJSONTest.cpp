@@ -383,6 +383,29 @@ TEST(TJSONerrors, LocatedTheSameWhenTheTextIsTakenInPieces) {
     }
 }
 
+// Long lines, where the characters are counted many words at a time: every byte a
+// continuation byte but the first of each pair, or all of them plain, past thousands of bytes.
+TEST(TJSONerrors, LocatedOnLongLines) {
+    for (const std::size_t pairs : {std::size_t{1019}, std::size_t{1020}, std::size_t{1021},
+                                    std::size_t{4096}, std::size_t{100000}}) {
+        for (const bool wide : {false, true}) {
+            std::string text = "[\"";
+            for (std::size_t i = 0; i < pairs; ++i) {
+                text += wide ? "\xC3\xA9" : "ab";
+            }
+            text += "\" 1 x";
+            TJSONParseError error;
+            error.Set(TJSONErrorKind::ExpectedValue, text.size() - 1);
+            SCOPED_TRACE(testing::Message() << pairs << (wide ? " wide" : " plain"));
+            const auto [line, column] = PlaceOf(text, error.Offset);
+            error.Locate(text);
+            EXPECT_EQ(error.Line, line);
+            EXPECT_EQ(error.Column, column);
+            EXPECT_EQ(column, (wide ? pairs : 2 * pairs) + 7);
+        }
+    }
+}
+
 TEST(TJSONerrors, TranslatedThroughTheCatalogue) {
     TJSONParseError error;
     EXPECT_FALSE(TJSON::ParseText("[1 2", &error));
