@@ -55,9 +55,10 @@ TJSONparser::TValue TJSONparser::String(const char* text, std::uint32_t size) {
     return Make<TJSONstring>(TJSONbase::TArenaTag{}, text, size);
 }
 
-TJSONparser::TValue TJSONparser::Number(const char* text, std::uint32_t size, bool wide,
-                                        bool plain) {
-    return Make<TJSONnumber>(TJSONbase::TArenaTag{}, Keep(text, size), size, wide, plain);
+TJSONparser::TValue TJSONparser::Number(const TJSONnumberScan& scan) {
+    const auto size = static_cast<std::uint32_t>(scan.End - scan.Begin);
+    return Make<TJSONnumber>(TJSONbase::TArenaTag{}, Keep(scan.Begin, size), size, scan.Wide,
+                             scan.Plain);
 }
 
 void TJSONparser::Name(const char* text, std::uint32_t size) {

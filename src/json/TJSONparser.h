@@ -8,6 +8,7 @@
 
 class TJSONarena;
 class TJSONbase;
+class TJSONnumberScan;
 template <class TSink> class TJSONreader;
 
 // The parser behind TJSON: builds the parsed values of a text read by TJSONreader. Elements of
@@ -38,7 +39,7 @@ private:
     TValue Null();
     TValue Boolean(bool value);
     TValue String(const char* text, std::uint32_t size);
-    TValue Number(const char* text, std::uint32_t size, bool wide, bool plain);
+    TValue Number(const TJSONnumberScan& scan);
     std::size_t BeginList() const noexcept { return FChildren.size(); }
     std::size_t BeginObject() const noexcept { return FChildren.size(); }
     TValue EndList(std::size_t mark);

@@ -20,7 +20,7 @@
 //   using TValue = ...;                 // what a value gives; false only on failure
 //   TValue Null(); TValue Boolean(bool value);
 //   TValue String(const char* text, std::uint32_t size);   // the stored form, see below
-//   TValue Number(const char* text, std::uint32_t size, bool wide, bool plain);
+//   TValue Number(const TJSONnumberScan& scan);  // [scan.Begin, scan.End): below 4 GiB
 //   std::size_t BeginList(); std::size_t BeginObject();  // a mark, given back at the end
 //   TValue EndList(std::size_t mark); TValue EndObject(std::size_t mark);  // false: too many
 //   void Name(const char* text, std::uint32_t size);     // a member's, before its value
@@ -237,18 +237,17 @@ bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& size, bool
 }
 
 template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::ReadNumber() {
-    // The value is read from the text when it is asked for; here only its form and range.
+    // The value is read from the text when it is asked for; here only its form and range. The
+    // sink gets the scan itself, so that its parts are not looked for again.
     TJSONnumberScan scan;
     if (!scan.Read(FPos, FEnd)) {
         return Fail(scan.Error, scan.ErrorAt);
     }
-    const char* start = FPos;
-    const std::size_t size = static_cast<std::size_t>(scan.End - start);
-    if (size > std::numeric_limits<std::uint32_t>::max()) {
-        return Fail(TJSONErrorKind::TooLarge, start);
+    if (static_cast<std::size_t>(scan.End - FPos) > std::numeric_limits<std::uint32_t>::max()) {
+        return Fail(TJSONErrorKind::TooLarge, FPos);
     }
     FPos = scan.End;
-    return FSink.Number(start, static_cast<std::uint32_t>(size), scan.Wide, scan.Plain);
+    return FSink.Number(scan);
 }
 
 template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::Run() {

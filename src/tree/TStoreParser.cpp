@@ -31,13 +31,13 @@ public:
         Append(jsString, std::string_view(text, size));
         return true;
     }
-    TValue Number(const char* text, std::uint32_t size, bool, bool plain) {
+    TValue Number(const TJSONnumberScan& scan) {
         if (!FBuild) {
             return Top(jsNumber);
         }
         // The writer needs the number as written where its value text is another decimal.
-        const std::string_view written(text, size);
-        const std::string_view value = TValueText::OfNumberText(written, plain, FNumber);
+        const std::string_view written(scan.Begin, static_cast<std::size_t>(scan.End - scan.Begin));
+        const std::string_view value = TValueText::OfNumber(scan, FNumber);
         Append(jsNumber, value,
                FNumber.Exact ? std::string_view{}
                              : TValueText::OriginalNumberText(written, FScratch));
