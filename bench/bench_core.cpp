@@ -10,6 +10,8 @@
 //   parse/simdjson   simdjson::dom::parser::parse, the parser reused as its authors advise
 //   load/ours        what the program does on Open: read the file, parse, build the tree, free
 //                    the parsed values (TJSONLoader with its job runner, no window)
+//   load/rapidjson   the same steps of a RapidJSON program: read the file into memory, then
+//                    rapidjson::Document::Parse (default flags) of that text
 //   save/ours        TJSONSaver (UTF-8) of the loaded tree to /dev/null
 //   save/rapidjson   rapidjson::Writer of its DOM through a FileWriteStream to /dev/null
 //   savefile/ours    TJSONSaver to a file in a temporary folder (new file, sync, rename)
@@ -143,6 +145,47 @@ void ParseRapid(benchmark::State& state, const std::string& path) {
         }
         state.PauseTiming();
         doc.reset();
+        state.ResumeTiming();
+    }
+    Bytes(state, c);
+}
+
+// The file read as a plain program reads it: its size, one buffer, one read after another.
+std::unique_ptr<char[]> ReadWhole(const std::string& path, std::size_t& size) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        return nullptr;
+    }
+    struct stat info {};
+    if (fstat(fileno(file), &info) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+    size = static_cast<std::size_t>(info.st_size);
+    auto text = std::make_unique_for_overwrite<char[]>(size);
+    const std::size_t got = std::fread(text.get(), 1, size, file);
+    std::fclose(file);
+    return got == size ? std::move(text) : nullptr;
+}
+
+void LoadRapid(benchmark::State& state, const std::string& path) {
+    TCurrent& c = Use(path);
+    for (auto _ : state) {
+        std::size_t size = 0;
+        std::unique_ptr<char[]> text = ReadWhole(path, size);
+        if (!text) {
+            state.SkipWithError("cannot read the file");
+            break;
+        }
+        auto doc = std::make_unique<rapidjson::Document>();
+        doc->Parse(text.get(), size);
+        if (doc->HasParseError()) {
+            state.SkipWithError("RapidJSON rejected the file");
+            break;
+        }
+        state.PauseTiming();
+        doc.reset();
+        text.reset();
         state.ResumeTiming();
     }
     Bytes(state, c);
@@ -294,6 +337,7 @@ int main(int argc, char** argv) {
         Register("parse/nlohmann/" + label, ParseNlohmann, path);
         Register("parse/simdjson/" + label, ParseSimdjson, path);
         Register("load/ours/" + label, LoadOurs, path);
+        Register("load/rapidjson/" + label, LoadRapid, path);
         Register("save/ours/" + label, SaveOurs, path, false);
         Register("save/rapidjson/" + label, SaveRapid, path, false);
         Register("savefile/ours/" + label, SaveOurs, path, true);

@@ -326,7 +326,7 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
                                                      : Time(procOf(key, &TProc::MedianMs));
     };
     std::vector<TGoal> goals = {
-        {"load ≤ RapidJSON parse (generated, 10 MB and more; others ≤ 2 ×)", 2.0, 1.0},
+        {"load ≤ RapidJSON read and parse (generated, 10 MB and more; others ≤ 2 ×)", 2.0, 1.0},
         {"load ≤ 0.5 × nlohmann::json parse", 0.5},
         {"load peak ≤ RapidJSON peak (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
         {"held ≤ RapidJSON peak (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
@@ -335,21 +335,25 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         {"window ≤ 1.1 × cli stats", 1.1},
     };
 
-    std::cout << "## Parse, load, memory and save, side by side\n\n"
-              << "Times in ms (median), memory in MB above the process's own baseline. "
-                 "Ratios: ours ÷ peer.\n\n"
-              << "| file | MB | nodes | parse | load | RapidJSON | nlohmann | simdjson "
-                 "| load÷RJ | load÷nl | peak | held | RJ peak | peak÷RJ | held÷RJ "
-                 "| save | RJ Writer | save÷RJ | cli save | jq -c . | cli÷jq | window "
-                 "| window÷cli stats |\n"
-              << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:"
-                 "|--:|--:|--:|--:|--:|\n";
+    std::cout
+        << "## Parse, load, memory and save, side by side\n\n"
+        << "Times in ms (median), memory in MB above the process's own baseline. "
+           "Ratios: ours ÷ peer.\n\n"
+        << "RapidJSON: its parse of the text in memory; RJ load: reading the file and "
+           "that parse, the same steps as our load.\n\n"
+        << "| file | MB | nodes | parse | load | RapidJSON | RJ load | nlohmann | simdjson "
+           "| load÷RJ parse | load÷RJ load | load÷nl | peak | held | RJ peak | peak÷RJ | held÷RJ "
+           "| save | RJ Writer | save÷RJ | cli save | jq -c . | cli÷jq | window "
+           "| window÷cli stats |\n"
+        << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:"
+           "|--:|--:|--:|--:|--:|--:|--:|\n";
     for (const std::string& f : labels) {
         const TOpt bytes = core.Counter("load/ours/" + f, "file_bytes");
         const TOpt nodes = core.Counter("load/ours/" + f, "nodes");
         const TOpt parse = core.Ms("parse/ours/" + f);
         const TOpt load = core.Ms("load/ours/" + f);
         const TOpt rj = core.Ms("parse/rapidjson/" + f);
+        const TOpt rjLoad = core.Ms("load/rapidjson/" + f);
         const TOpt nl = core.Ms("parse/nlohmann/" + f);
         const TOpt sj = core.Ms("parse/simdjson/" + f);
         const TOpt peak = Mb(memOf("ours/" + f, &TMem::PeakKb));
@@ -360,7 +364,7 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         const TOpt cliSave = procOf("cli-save/" + f, &TProc::MedianMs);
         const TOpt jq = procOf("jq/" + f, &TProc::MedianMs);
         const TOpt window = procOf("window/" + f, &TProc::MedianMs);
-        const TOpt ratios[] = {Div(load, rj),
+        const TOpt ratios[] = {Div(load, rjLoad),
                                Div(load, nl),
                                Div(peak, rjPeak),
                                Div(held, rjPeak),
@@ -373,12 +377,13 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         const auto mark = [&](std::size_t g) { return Ratio(ratios[g], goals[g].For(f)); };
         std::cout << "| " << f << " | " << Fixed(bytes ? TOpt{*bytes / 1e6} : TOpt{}, 2) << " | "
                   << Fixed(nodes, 0) << " | " << Time(parse) << " | " << Time(load) << " | "
-                  << Time(rj) << " | " << Time(nl) << " | " << Time(sj) << " | " << mark(0) << " | "
-                  << mark(1) << " | " << Fixed(peak, 1) << " | " << Fixed(held, 1) << " | "
-                  << Fixed(rjPeak, 1) << " | " << mark(2) << " | " << mark(3) << " | " << Time(save)
-                  << " | " << Time(rjSave) << " | " << mark(4) << " | " << procTime("cli-save/" + f)
-                  << " | " << procTime("jq/" + f) << " | " << mark(5) << " | "
-                  << procTime("window/" + f) << " | " << mark(6) << " |\n";
+                  << Time(rj) << " | " << Time(rjLoad) << " | " << Time(nl) << " | " << Time(sj)
+                  << " | " << Fixed(Div(load, rj), 2) << " | " << mark(0) << " | " << mark(1)
+                  << " | " << Fixed(peak, 1) << " | " << Fixed(held, 1) << " | " << Fixed(rjPeak, 1)
+                  << " | " << mark(2) << " | " << mark(3) << " | " << Time(save) << " | "
+                  << Time(rjSave) << " | " << mark(4) << " | " << procTime("cli-save/" + f) << " | "
+                  << procTime("jq/" + f) << " | " << mark(5) << " | " << procTime("window/" + f)
+                  << " | " << mark(6) << " |\n";
     }
 
     if (proc.count("window-empty/none")) {
