@@ -6,6 +6,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "json/TJSON.h"
 #include "json/TJSONParseError.h"
 #include "json/TJSONnumberScan.h"
@@ -39,14 +43,46 @@ inline bool IsDigit(char c) noexcept {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// Flags, in the top bit of each byte, the bytes that are a double quote or a backslash. The
-// lowest flag is exact (higher ones may be false alarms).
-inline std::uint64_t QuoteOrBackslash(std::uint64_t word) noexcept {
-    constexpr std::uint64_t ones = 0x0101010101010101ull;
-    constexpr std::uint64_t highs = 0x8080808080808080ull;
-    const std::uint64_t quote = word ^ (ones * '"');
-    const std::uint64_t slash = word ^ (ones * '\\');
-    return (((quote - ones) & ~quote) | ((slash - ones) & ~slash)) & highs;
+// The first double quote or backslash in [p, end), or `end`; `high` gets the top bits of the
+// bytes passed over (any, when it is not 0, says the string is not ASCII). `floor` is the first
+// readable byte: fewer than 16 bytes before `end` are looked at as the last 16 when those lie
+// at or after it, the bytes before `p` shifted out.
+inline const char* FindQuoteOrBackslash(const char* p, const char* end, const char* floor,
+                                        unsigned& high) noexcept {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i slash = _mm_set1_epi8('\\');
+    const auto look = [&](const char* at, unsigned shift) -> const char* {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const unsigned special =
+            static_cast<unsigned>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, slash)))) >>
+            shift;
+        const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> shift;
+        if (!special) {
+            high |= top;
+            return nullptr;
+        }
+        const unsigned skip = static_cast<unsigned>(__builtin_ctz(special));
+        high |= top & ((1u << skip) - 1);
+        return at + shift + skip;
+    };
+    while (end - p >= 16) {
+        if (const char* found = look(p, 0)) {
+            return found;
+        }
+        p += 16;
+    }
+    if (p < end && end - floor >= 16) {
+        const char* found = look(end - 16, static_cast<unsigned>(p - (end - 16)));
+        return found ? found : end;
+    }
+#endif
+    while (p < end && *p != '"' && *p != '\\') {
+        high |= static_cast<unsigned char>(*p) >> 7;
+        ++p;
+    }
+    return p;
 }
 
 } // namespace JSONreader
@@ -95,7 +131,11 @@ private:
             ++FPos;
         }
     }
-    bool ReadString(const char*& text, std::uint32_t& size, bool name);
+    // The common string, plain ASCII, is read inline; any other goes to ReadOtherString with
+    // its end found (`p` at the closing quote).
+    [[gnu::always_inline]] bool ReadString(const char*& text, std::uint32_t& size, bool name);
+    [[gnu::noinline]] bool ReadOtherString(const char* raw, const char* p, bool escaped,
+                                           const char*& text, std::uint32_t& size, bool name);
     TValue ReadNumber();
     // Failure paths only: record why, give a false value. Kept out of line and cold, so that
     // the paths of a text that parses stay as tight as they were without the error detail.
@@ -149,55 +189,48 @@ typename TJSONreader<TSink>::TValue TJSONreader<TSink>::FailMember() noexcept {
 }
 
 template <class TSink>
-bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& size, bool name) {
+inline bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& size, bool name) {
     // FPos is at the opening quote.
     const char* raw = FPos + 1;
     const char* p = raw;
     bool escaped = false;
-    std::uint64_t high = 0; // top bits of every byte passed over
+    unsigned high = 0; // top bits of the bytes passed over; only an unescaped string needs it
     for (;;) {
-        while (FEnd - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            const std::uint64_t special = JSONreader::QuoteOrBackslash(word);
-            if (special) {
-                const unsigned skip = static_cast<unsigned>(__builtin_ctzll(special)) >> 3;
-                high |= word & ((std::uint64_t(1) << (8 * skip)) - 1);
-                p += skip;
-                break;
-            }
-            high |= word;
-            p += 8;
-        }
+        p = JSONreader::FindQuoteOrBackslash(p, FEnd, FText, high);
         if (p == FEnd) {
             Fail(TJSONErrorKind::UnclosedString, FPos);
             return false;
         }
-        const char c = *p;
-        if (c == '"') {
+        if (*p == '"') {
             break;
         }
-        if (c == '\\') {
-            // The escaped byte is passed over; a string cut off here has no closing quote.
-            if (FEnd - p <= 2) {
-                Fail(TJSONErrorKind::UnclosedString, FPos);
-                return false;
-            }
-            escaped = true;
-            high |= static_cast<unsigned char>(p[1]);
-            p += 2;
-        } else {
-            high |= static_cast<unsigned char>(c);
-            ++p;
+        // The escaped byte is passed over; a string cut off here has no closing quote.
+        if (FEnd - p <= 2) {
+            Fail(TJSONErrorKind::UnclosedString, FPos);
+            return false;
         }
+        escaped = true;
+        p += 2;
     }
     const std::size_t rawSize = static_cast<std::size_t>(p - raw);
     if (rawSize > std::numeric_limits<std::uint32_t>::max()) {
         Fail(TJSONErrorKind::TooLarge, FPos);
         return false;
     }
-    const bool ascii = (high & 0x8080808080808080ull) == 0;
-    if (!escaped && (ascii || TJSONtext::IsShortestUTF8(raw, rawSize))) {
+    if (escaped || high) {
+        return ReadOtherString(raw, p, escaped, text, size, name);
+    }
+    FPos = p + 1;
+    text = FSink.Keep(raw, rawSize);
+    size = static_cast<std::uint32_t>(rawSize);
+    return true;
+}
+
+template <class TSink>
+bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool escaped,
+                                         const char*& text, std::uint32_t& size, bool name) {
+    const std::size_t rawSize = static_cast<std::size_t>(p - raw);
+    if (!escaped && TJSONtext::IsShortestUTF8(raw, rawSize)) {
         FPos = p + 1;
         text = FSink.Keep(raw, rawSize);
         size = static_cast<std::uint32_t>(rawSize);

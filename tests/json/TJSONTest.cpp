@@ -460,3 +460,39 @@ TEST(TJSONgrammar, NumbersReadAlikeWhereverTheyEnd) {
         }
     }
 }
+
+// A string is looked at 16 bytes at a time, its last bytes before the end of the text as the
+// last 16 there, and in a text shorter than that byte by byte: each way must find the same end,
+// escapes and non-ASCII bytes, wherever these fall.
+TEST(TJSONgrammar, StringsReadAlikeWhereverTheyEnd) {
+    const std::pair<std::string, std::string> specials[] = {
+        {"", ""},
+        {"\\n", "\n"},
+        {"\\\"", "\""},
+        {"\\\\", "\\"},
+        {"\xC3\xA9", "\xC3\xA9"},
+        {"\xE9", "\xC3\xA9"}, // no UTF-8: read as Windows-1252
+    };
+    for (const std::string& lead : {""s, " "s, std::string(15, ' '), std::string(17, ' ')}) {
+        for (std::size_t size = 0; size <= 34; ++size) {
+            for (const std::size_t at : {std::size_t{0}, size / 2, size}) {
+                for (const auto& [written, read] : specials) {
+                    const std::string before(at, 'a');
+                    const std::string after(size - at, 'b');
+                    const std::string body = before + written + after;
+                    SCOPED_TRACE(testing::Message() << lead.size() << " blanks, then "
+                                                    << testing::PrintToString(body));
+                    std::string expected;
+                    DumpText(expected, before + read + after);
+                    const std::string near = lead + '"' + body + '"';
+                    EXPECT_EQ(Dump(TJSON::ParseText(near).get()), expected);
+                    EXPECT_EQ(Dump(TJSON::ParseText(near + std::string(40, ' ')).get()), expected);
+                    TJSONParseError error;
+                    EXPECT_FALSE(TJSON::ParseText(lead + '"' + body, &error));
+                    EXPECT_EQ(error.Kind, TJSONErrorKind::UnclosedString);
+                    EXPECT_EQ(error.Offset, lead.size());
+                }
+            }
+        }
+    }
+}
