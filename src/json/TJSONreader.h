@@ -85,6 +85,27 @@ inline const char* FindQuoteOrBackslash(const char* p, const char* end, const ch
     return p;
 }
 
+// The first byte from `p` on that is not a blank (every byte below 0x21 is one), or `end`.
+inline const char* SkipBlanks(const char* p, const char* end) noexcept {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Unsigned: a byte is a blank when it is its own minimum with 0x20.
+        const unsigned blanks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, blank), bytes)));
+        if (blanks != 0xFFFF) {
+            return p + __builtin_ctz(~blanks);
+        }
+        p += 16;
+    }
+#endif
+    while (p < end && static_cast<unsigned char>(*p) < 0x21) {
+        ++p;
+    }
+    return p;
+}
+
 } // namespace JSONreader
 
 template <class TSink> class TJSONreader {
@@ -126,9 +147,14 @@ private:
     }
 
     TValue Run();
+    // Most values follow their neighbour directly or after one blank; longer runs (a line
+    // break and its indent) go to the wider look.
     void SkipSpace() noexcept {
-        while (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
+        if (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
             ++FPos;
+            if (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
+                FPos = JSONreader::SkipBlanks(FPos + 1, FEnd);
+            }
         }
     }
     // The common string, plain ASCII, is read inline; any other goes to ReadOtherString with

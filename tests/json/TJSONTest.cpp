@@ -496,3 +496,30 @@ TEST(TJSONgrammar, StringsReadAlikeWhereverTheyEnd) {
         }
     }
 }
+
+// Blanks likewise: runs of every length, ending anywhere, and the bytes right above a blank.
+TEST(TJSONgrammar, BlanksReadAlikeWhereverTheyEnd) {
+    for (std::size_t size = 0; size <= 40; ++size) {
+        std::string blanks;
+        for (std::size_t i = 0; i < size; ++i) {
+            blanks += "\t\n\r \x1F\0"s[i % 6];
+        }
+        SCOPED_TRACE(testing::Message() << size << " blanks");
+        EXPECT_EQ(Dump(TJSON::ParseText("[1" + blanks + "]").get()), "[1]");
+        EXPECT_EQ(Dump(TJSON::ParseText(blanks + "[1" + blanks + "," + blanks + "2" + blanks + "]" +
+                                        blanks)
+                           .get()),
+                  "[1,2]");
+        TJSONParseError error;
+        EXPECT_FALSE(TJSON::ParseText("[1" + blanks, &error));
+        EXPECT_EQ(error.Kind, TJSONErrorKind::UnexpectedEnd);
+        EXPECT_EQ(error.Offset, 2 + size);
+        for (const char stop : {'!', '\x7F', '\x80', '\xA0', '\xFF'}) {
+            SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(stop)));
+            const std::string text = "[1" + blanks + stop + blanks + "]";
+            EXPECT_FALSE(TJSON::ParseText(text, &error));
+            EXPECT_EQ(error.Kind, TJSONErrorKind::ExpectedCommaOrBracket);
+            EXPECT_EQ(error.Offset, 2 + size);
+        }
+    }
+}
