@@ -199,6 +199,9 @@ void TJSONLoader::ParseFile(TCustomThreadJob& job) {
             return;
         }
         TFileText text(fd, size, path);
+        // The text's pages given back behind the parse go to the growing tree, already faulted
+        // in: moving them costs a fraction of what the kernel spends on a fresh page.
+        const TPageMemory::TReuse reuse;
         ParseText(text.Text(), &text);
         return;
     } catch (const std::bad_alloc&) {
