@@ -146,6 +146,21 @@ void* TPageMemory::MapUninitialised(std::size_t size, bool huge) noexcept {
     return block;
 }
 
+void TPageMemory::Populate(void* at, std::size_t size) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    const auto begin = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(std::uintptr_t(kPage) - 1);
+    const std::uintptr_t end = (begin + size) & ~(std::uintptr_t(kPage) - 1);
+    if (end > first) {
+        // Older kernels refuse it.
+        madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+    }
+#else
+    (void)at;
+    (void)size;
+#endif
+}
+
 void* TPageMemory::Reserve(std::size_t size) noexcept {
     if (size == 0 || size > SIZE_MAX - 2 * kHuge) {
         return nullptr;

@@ -31,6 +31,10 @@ public:
     // that starts and ends at a page boundary (4 KiB).
     static void Unmap(void* block, std::size_t size) noexcept;
 
+    // Faults in the whole pages of [at, at + size) for a write that is about to fill them: one
+    // call costs far less than the faults the write would take page by page. Only a hint.
+    static void Populate(void* at, std::size_t size) noexcept;
+
     // Address space for a store that grows in place: `size` bytes at a huge-page boundary that
     // hold no memory (and count against no limit) until committed; nil when refused.
     static void* Reserve(std::size_t size) noexcept;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +24,27 @@ TEST(TPageMemory, BlocksAreZeroedAndLargeOnesStartAtAHugePage) {
         TPageMemory::Unmap(block, size);
     }
     EXPECT_EQ(TPageMemory::Map(0, false), nullptr);
+}
+
+TEST(TPageMemory, PopulatingFaultsPagesInAndKeepsTheirBytes) {
+    constexpr std::size_t kPage = 4096;
+    constexpr std::size_t kPages = 8;
+    constexpr std::size_t kSize = kPages * kPage;
+    auto* block = static_cast<unsigned char*>(TPageMemory::Map(kSize, false));
+    ASSERT_NE(block, nullptr);
+    block[kPage + 7] = 'x';
+    // Whole pages inside the range only: the first and the last page are partly outside it.
+    TPageMemory::Populate(block + 100, kSize - 200);
+    unsigned char resident[kPages] = {};
+    ASSERT_EQ(mincore(block, kSize, resident), 0);
+    for (std::size_t page = 1; page + 1 < kPages; ++page) {
+        EXPECT_TRUE(resident[page] & 1) << page;
+    }
+    EXPECT_EQ(block[kPage + 7], 'x') << "a page already in use keeps what it holds";
+    EXPECT_EQ(block[2 * kPage], 0);
+    TPageMemory::Populate(block, 0);
+    TPageMemory::Populate(block + 10, 20); // no whole page
+    TPageMemory::Unmap(block, kSize);
 }
 
 TEST(TPageMemory, MemoryIsKeptForReuseOnlyWhileAScopeLives) {
