@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "json/TJSONParseError.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Reads one number of the JSON grammar as the program's parsers accept it: a sign ("+" too),
 // digits (leading zeros allowed), an optional "." with digits and an optional exponent. Every
@@ -17,7 +22,22 @@ public:
     // On success gives true and fills the parts below. On a bad number gives false and fills
     // Error and ErrorAt (the first byte that could not be accepted, or the number's start when
     // it lies beyond the largest long double).
-    bool Read(const char* begin, const char* end) noexcept;
+    [[gnu::always_inline]] bool Read(const char* begin, const char* end) noexcept {
+#if defined(__SSE2__)
+        // Most numbers of a document lie in one window of 32 bytes, its sign, digits and point
+        // found in one look; the rest, and any fault, is read byte by byte.
+        if (end - begin > kWindow && Window(begin)) {
+            if ((*FractionEnd | 0x20) != 'e') {
+                Exponent = 0;
+                Wide = false;
+                End = FractionEnd;
+                return true;
+            }
+            return ReadExponent(FractionEnd, end);
+        }
+#endif
+        return ReadSlowly(begin, end);
+    }
 
     const char* Begin = nullptr; // the number's first byte
     const char* End = nullptr;   // one past its last byte
@@ -36,7 +56,6 @@ public:
     bool Wide = false;
     TJSONErrorKind Error = TJSONErrorKind::None;
     const char* ErrorAt = nullptr;
-    int LeadingZeros = 0; // zeros right after the point, up to 4
 
     // The end of the run of digits from `p` on, not beyond `end`, eight bytes at a time. A byte
     // is flagged when it is below '0' (the subtraction wraps) or above '9' (the addition
@@ -71,9 +90,85 @@ public:
     }
 
 private:
-    // IntegerEnd, FractionBegin, FractionEnd and LeadingZeros for the digits from `p` on.
-    bool Parts(const char* p, const char* end) noexcept;
-    bool SlowParts(const char* p, const char* end) noexcept;
+    static constexpr std::ptrdiff_t kWindow = 32;
+
+    // Whether the digit counts make the text its own value text: no "+", no exponent, no
+    // superfluous leading zero, at most 15 significant digits, no trailing zero after the point
+    // and from 0.0001 on (`leadingZeros`: the zeros right after the point, counted up to 4).
+    // Without branches: the forms come in any order.
+    static bool IsPlain(const char* start, const char* integerBegin, long long intDigits,
+                        long long fractionDigits, const char* fractionEnd, int leadingZeros,
+                        bool negative, bool exponentFollows) noexcept {
+        const bool zero = *integerBegin == '0';
+        const bool plainInteger = (fractionDigits == 0) & (zero ? !negative : intDigits <= 15);
+        const bool plainFraction =
+            (fractionDigits > 0) & (fractionEnd[-1] != '0') &
+            (zero ? (leadingZeros <= 3) & (fractionDigits - leadingZeros <= 15)
+                  : intDigits + fractionDigits <= 15);
+        return (*start != '+') & !exponentFollows & !(zero & (intDigits > 1)) &
+               (plainInteger | plainFraction);
+    }
+
+#if defined(__SSE2__)
+    // The parts up to the exponent of a number that lies in the 32 bytes at `begin` (33 bytes
+    // are readable from there: the one after the window ends a run of 32 digits); false
+    // (nothing decided) for anything else, a "+" or a fault.
+    [[gnu::always_inline]] bool Window(const char* begin) noexcept {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + 16));
+        // A digit moved to -128..-119 by the addition, where no other byte lands.
+        const __m128i shift = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+        const __m128i top = _mm_set1_epi8(-118);
+        const auto mask = [](__m128i lowBytes, __m128i highBytes) {
+            return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lowBytes))) |
+                   (static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(highBytes)))
+                    << 16);
+        };
+        const auto digitsOf = [&](__m128i bytes) {
+            return _mm_cmplt_epi8(_mm_add_epi8(bytes, shift), top);
+        };
+        const auto is = [](__m128i bytes, char c) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c));
+        };
+        // Bit 32 stands for the bytes beyond the window: a count that reaches it is not whole.
+        const std::uint64_t other = ~mask(digitsOf(low), digitsOf(high)) & 0x1FFFFFFFFull;
+        const std::uint64_t points = mask(is(low, '.'), is(high, '.'));
+        const bool negative = *begin == '-';
+        const unsigned sign = negative ? 1 : 0;
+        // The end of the number is found from the masks alone, with no byte read at a place
+        // found: the next number's place hangs on it, and the checks below can wait.
+        const unsigned integer = static_cast<unsigned>(__builtin_ctzll(other >> sign)) + sign;
+        const std::uint64_t point = points & (std::uint64_t{1} << integer);
+        const unsigned fractionEnd =
+            static_cast<unsigned>(__builtin_ctzll((other & ~point) >> integer)) + integer;
+        if ((*begin == '+') | (integer == sign) | (fractionEnd >= 32) |
+            ((point != 0) & (fractionEnd == integer + 1))) {
+            return false; // a "+", a fault, or digits that run out of the window
+        }
+        const std::uint64_t zeros = mask(is(low, '0'), is(high, '0'));
+        // The zeros right after the point: the byte after the fraction is no zero, so the
+        // count stops within it.
+        const int count = __builtin_ctzll(~(zeros >> (integer + 1)));
+        const int leadingZeros = point ? (count < 4 ? count : 4) : 0;
+        Begin = begin;
+        Negative = negative;
+        IntegerBegin = begin + sign;
+        IntegerEnd = begin + integer;
+        FractionBegin = IntegerEnd + (point ? 1 : 0);
+        FractionEnd = begin + fractionEnd;
+        Plain = IsPlain(begin, IntegerBegin, integer - sign, FractionEnd - FractionBegin,
+                        FractionEnd, leadingZeros, negative, (*FractionEnd | 0x20) == 'e');
+        return true;
+    }
+#endif
+
+    // Read for any number, near the end of the text, and for the faults.
+    bool ReadSlowly(const char* begin, const char* end) noexcept;
+    // The rest from the "e" or "E" at `p` on, the parts before it found.
+    bool ReadExponent(const char* p, const char* end) noexcept;
+    // IntegerEnd, FractionBegin and FractionEnd for the digits from `p` on; gives the zeros
+    // right after the point, up to 4, or -1 on a fault.
+    int Parts(const char* p, const char* end) noexcept;
     bool Fail(TJSONErrorKind kind, const char* at) noexcept {
         Error = kind;
         ErrorAt = at;
