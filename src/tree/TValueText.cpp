@@ -6,6 +6,8 @@
 #include "json/TJSONnumberScan.h"
 #include "json/TJSONstring.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -305,47 +307,40 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     const std::uint64_t bound = static_cast<std::uint64_t>(*first - '0' + 1) * kPowers[kDigits - 1];
     const std::uint64_t margin = (((bound + 2) * scale) >> 53) + 1;
     const std::uint64_t half = scale / 2;
-    bool up;
-    if (tailValue + more + margin < half) {
-        up = false;
-    } else if (tailValue > half + margin) {
-        up = true;
-    } else {
-        return false;
+    if (tailValue + more + margin >= half && tailValue <= half + margin) {
+        return false; // too near the half for the digits to decide
     }
+    // Up or down comes in any order, so both are worked out without a branch on it.
+    const bool up = tailValue > half;
     // The text up to the 15th digit: at least 16 bytes (15 digits and the point).
     const std::size_t size = static_cast<std::size_t>(tail - begin);
     std::memcpy(out.Text, begin, 16);
     std::memcpy(out.Text + size - 16, tail - 16, 16);
     char* q = out.Text + size;
-    if (up) {
-        // The last digit that is not a 9 goes up by one; the 9s after it become trailing zeros.
-        std::uint64_t word;
-        std::memcpy(&word, q - 8, 8);
-        word ^= 0x3939393939393939ull;
-        if (word == 0) {
+    // Up: the last digit that is not a 9 goes up by one and the 9s after it, become zeros,
+    // are dropped. Down: the trailing zeros are dropped.
+    std::uint64_t word;
+    std::memcpy(&word, q - 8, 8);
+    const std::uint64_t dropped =
+        word ^ (0x3030303030303030ull + static_cast<std::uint64_t>(up) * 0x0909090909090909ull);
+    if (dropped == 0) {
+        if (up) {
             return false; // eight 9s or more: rare, left to FromParts
         }
-        q -= __builtin_clzll(word) >> 3;
-        if (q[-1] == '.') {
-            return false; // the carry reaches the integer part
-        }
-        ++q[-1];
-    } else {
-        std::uint64_t word;
-        std::memcpy(&word, q - 8, 8);
-        word ^= 0x3030303030303030ull;
-        if (word == 0) {
-            while (q[-1] == '0') {
-                --q;
-            }
-        } else {
-            q -= __builtin_clzll(word) >> 3;
-        }
-        if (q[-1] == '.') {
+        q -= 8;
+        while (q[-1] == '0') {
             --q;
         }
+    } else {
+        q -= __builtin_clzll(dropped) >> 3;
     }
+    if (q[-1] == '.') {
+        if (up) {
+            return false; // the carry reaches the integer part
+        }
+        --q;
+    }
+    q[-1] = static_cast<char>(q[-1] + (up ? 1 : 0));
     out.Size = static_cast<unsigned char>(q - out.Text);
     out.Exact = false;
     return true;
@@ -391,6 +386,134 @@ bool RoundNearHalf(std::uint64_t head, std::int64_t e, const char* begin, const 
     } else {
         up = (head & 1) != 0; // the double is the half itself: ties to even
     }
+    return true;
+}
+
+using TWide = unsigned __int128;
+
+constexpr std::uint64_t kTensToNineteen[] = {1ull,
+                                             10ull,
+                                             100ull,
+                                             1000ull,
+                                             10000ull,
+                                             100000ull,
+                                             1000000ull,
+                                             10000000ull,
+                                             100000000ull,
+                                             1000000000ull,
+                                             10000000000ull,
+                                             100000000000ull,
+                                             1000000000000ull,
+                                             10000000000000ull,
+                                             100000000000000ull,
+                                             1000000000000000ull,
+                                             10000000000000000ull,
+                                             100000000000000000ull,
+                                             1000000000000000000ull,
+                                             10000000000000000000ull};
+
+// 5^q for q up to 27, the largest below 2^63.
+constexpr std::array<std::uint64_t, 28> kFives = [] {
+    std::array<std::uint64_t, 28> fives{};
+    fives[0] = 1;
+    for (std::size_t q = 1; q < fives.size(); ++q) {
+        fives[q] = fives[q - 1] * 5;
+    }
+    return fives;
+}();
+
+int BitLength(TWide x) noexcept {
+    const auto high = static_cast<std::uint64_t>(x >> 64);
+    const auto low = static_cast<std::uint64_t>(x);
+    return high ? 128 - __builtin_clzll(high) : low ? 64 - __builtin_clzll(low) : 0;
+}
+
+// The sign of d x 10^k - q x 2^f, exactly, for d and q from 1 to below 2^64 and 2^56, k from
+// -27 to 19: with 10^k = 5^k x 2^k both sides are integers of at most 128 bits once the power
+// of two is moved to the side it shrinks, and a shift that would pass 128 bits means that side
+// is the larger.
+int CompareExactly(std::uint64_t d, int k, std::uint64_t q, int f) noexcept {
+    TWide left = d;
+    TWide right = q;
+    if (k >= 0) {
+        left *= kTensToNineteen[k]; // below 2^64 x 10^19 < 2^128
+    } else {
+        right *= kFives[static_cast<std::size_t>(-k)]; // below 2^56 x 5^27 < 2^119
+        f -= k;
+    }
+    if (f >= 0) {
+        if (BitLength(right) + f > 128) {
+            return -1;
+        }
+        right <<= f;
+    } else {
+        if (BitLength(left) - f > 128) {
+            return 1;
+        }
+        left <<= -f;
+    }
+    return left < right ? -1 : (left > right ? 1 : 0);
+}
+
+// The double nearest to d x 10^k (d from 10^15 to below 2^64, k from -22 to 19, so that it is
+// a normal double far from both ends of the range), as its significand and binary exponent:
+// an estimate within an ulp or two by one rounded operation, then moved to the neighbour
+// while the number lies beyond the midpoint towards it (halfway: to the even significand).
+bool NearestDouble(std::uint64_t d, int k, std::uint64_t& significand, int& exponent) noexcept {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (k < -22 || k > 19) {
+        return false;
+    }
+    double estimate = static_cast<double>(d);
+    estimate = k >= 0 ? estimate * kTens[k] : estimate / kTens[-k];
+    auto bits = std::bit_cast<std::uint64_t>(estimate);
+    constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
+    for (int step = 0; step < 4; ++step) {
+        significand = (bits & (kHidden - 1)) | kHidden;
+        exponent = static_cast<int>(bits >> 52) - 1075;
+        const bool odd = (significand & 1) != 0;
+        // The midpoint above is m + 2^(exponent - 1), also where the next binade begins.
+        const int above = CompareExactly(d, k, 2 * significand + 1, exponent - 1);
+        if (above > 0 || (above == 0 && odd)) {
+            ++bits;
+            continue;
+        }
+        // The one below is half the smaller ulp away at the start of a binade.
+        const bool first = significand == kHidden;
+        const int below = first ? CompareExactly(d, k, 4 * significand - 1, exponent - 2)
+                                : CompareExactly(d, k, 2 * significand - 1, exponent - 1);
+        if (below < 0 || (below == 0 && !first && odd)) {
+            --bits;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// Rounds `head` (15 digits) followed by the `tailDigits` digits of `tail` (all the number's
+// other digits), the value being 0.head tail x 10^e, by its exact double: the double d nearest
+// to the number is found by exact comparisons, then compared with the half
+// M = (10 head + 5) x 10^(e - 16) exactly (on M itself, ties to even). Gives false outside the
+// ranges where every step is exact.
+bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits, std::int64_t e,
+                          bool& up) noexcept {
+    const std::int64_t k = e - (kDigits + tailDigits);
+    const std::int64_t halfExponent = e - (kDigits + 1);
+    if (k < -22 || halfExponent > 19) {
+        return false;
+    }
+    std::uint64_t significand;
+    int exponent;
+    if (!NearestDouble(head * kPowers[tailDigits] + tail, static_cast<int>(k), significand,
+                       exponent)) {
+        return false;
+    }
+    const int side =
+        CompareExactly(head * 10 + 5, static_cast<int>(halfExponent), significand, exponent);
+    up = side < 0 || (side == 0 && (head & 1) != 0); // side: the half against the double
     return true;
 }
 
@@ -472,7 +595,8 @@ bool FromParts(bool negative, const char* a, const char* intEnd, const char* b,
             up = true;
         } else if (margin == 0 && tail == half) {
             up = (head & 1) != 0; // a half, ties to even
-        } else if (!RoundNearHalf(head, e, floor, limit, up)) {
+        } else if (!(!sticky && RoundByNearestDouble(head, tail, tailDigits, e, up)) &&
+                   !RoundNearHalf(head, e, floor, limit, up)) {
             return false;
         }
         value = head + (up ? 1 : 0);

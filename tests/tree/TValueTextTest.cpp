@@ -300,6 +300,16 @@ TEST(TValueTextTest, LongTextsRoundAsTheirDouble) {
         "1.23456789012345678e-30",
         "9.87654321098765432e30",
         "12345678901234567e5",
+        // Halves of the 15th digit that are also halfway between two doubles (ties to even
+        // on the binary value, then on the decimal one), and their neighbours.
+        "9007199254740993",
+        "9007199254740995",
+        "9007199254740997",
+        "-9007199254741005",
+        "18014398509481990",
+        "18014398509481995",
+        "0.33333333333333335",
+        "-65.613616999999977",
     };
     const TNumbers numbers(texts);
     for (std::size_t i = 0; i < texts.size(); ++i) {
