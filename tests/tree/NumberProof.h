@@ -12,6 +12,8 @@
 //
 // The test program runs a bounded number of cases; the benchmark runs many millions.
 
+#include "tree/TNodeStore.h"
+#include "tree/TStoreParser.h"
 #include "tree/TValueText.h"
 #include "json/TJSON.h"
 #include "json/TJSONcustomlist.h"
@@ -320,9 +322,11 @@ inline TExpected Expected(const std::string& text) {
     return expected;
 }
 
-// Checks `count` cases from `seed` through the three entry points (the text alone, the parsed
-// number with the parser's own plain mark, and a scan); gives the count checked and writes the
-// first disagreements (at most `report` of them) to `failures`.
+// Checks `count` cases from `seed` through every entry point: the text alone, the parsed number
+// with the parser's own plain mark, a scan of the text alone and one within the document (the
+// quick path of a scan with more text behind it), and the node a load of the document makes,
+// with the original text it keeps; gives the count checked and writes the first disagreements
+// (at most `report` of them) to `failures`.
 inline std::uint64_t Check(std::uint64_t seed, std::uint64_t count,
                            std::vector<std::string>& failures, std::size_t report = 20) {
     TRandom random(seed);
@@ -348,6 +352,14 @@ inline std::uint64_t Check(std::uint64_t seed, std::uint64_t count,
         }
         const auto* list = static_cast<const TJSONcustomlist*>(
             static_cast<const TJSONobject*>(root.get())->GetFieldByIndex(0));
+        TNodeStore store;
+        TJSONParseError error;
+        if (!TStoreParser::Parse(doc.data(), doc.data() + doc.size(), store, error)) {
+            failures.push_back("the load of a document that parses fails");
+            return checked;
+        }
+        TNodeId node = store.FirstChild(store.First());
+        const char* inDocument = doc.data() + 6; // after {"v":[
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const std::string& text = texts[i];
             const TExpected expected = Expected(text);
@@ -376,6 +388,31 @@ inline std::uint64_t Check(std::uint64_t seed, std::uint64_t count,
                 failure = "the scanned number gives " + std::string(scanned) +
                           (fromScan.Exact ? " exact" : " inexact");
             }
+            TJSONnumberScan within;
+            TValueText::TNumberText fromWithin;
+            std::string_view scannedWithin;
+            const char* const written = inDocument;
+            inDocument += text.size() + 1; // and the comma
+            if (within.Read(written, doc.data() + doc.size())) {
+                scannedWithin = TValueText::OfNumber(within, fromWithin);
+            }
+            if (failure.empty() &&
+                (within.End != written + text.size() || scannedWithin != expected.Value ||
+                 fromWithin.Exact != expected.Exact)) {
+                failure = "the number scanned in the document gives " + std::string(scannedWithin) +
+                          (fromWithin.Exact ? " exact" : " inexact");
+            }
+            std::string scratch;
+            const std::string_view original =
+                expected.Exact ? std::string_view{} : TValueText::OriginalNumberText(text, scratch);
+            if (failure.empty() && (node == kNoNode || store.Value(node) != expected.Value ||
+                                    store.OriginalNumber(node) != original)) {
+                failure = node == kNoNode
+                              ? std::string("the load gives no node")
+                              : "the load gives " + std::string(store.Value(node)) +
+                                    " with the original " + std::string(store.OriginalNumber(node));
+            }
+            node = node == kNoNode ? kNoNode : store.NextSibling(node);
             if (!failure.empty() && failures.size() < report) {
                 failures.push_back(text + ": " + failure + "; expected " + expected.Value +
                                    (expected.Exact ? " exact" : " inexact"));
