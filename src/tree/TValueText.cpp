@@ -213,6 +213,22 @@ inline void WriteEight(std::uint32_t v, char* out) noexcept {
     std::memcpy(out, &ascii, 8);
 }
 
+// Writes x (from -999 to 999) as an exponent: a "-" when negative, no leading zeros.
+inline char* WriteExponent(char* p, int x) noexcept {
+    *p = '-';
+    p += x < 0 ? 1 : 0;
+    auto u = static_cast<unsigned>(x < 0 ? -x : x);
+    if (u >= 100) {
+        *p++ = static_cast<char>('0' + u / 100);
+        u %= 100;
+        *p++ = static_cast<char>('0' + u / 10);
+    } else if (u >= 10) {
+        *p++ = static_cast<char>('0' + u / 10);
+    }
+    *p++ = static_cast<char>('0' + u % 10);
+    return p;
+}
+
 // Writes the number 0.d1..dn x 10^e, its n digits (d1 and dn not zero) at `src` (n <= 15,
 // with 32 readable bytes from there), in the fixed or scientific form of the value-text rule,
 // into `out` (kMaxNumber bytes); copies are whole words, the bytes past the result scratch.
@@ -247,13 +263,35 @@ std::size_t LayoutDigits(bool negative, const char* src, int n, int e, char* out
         ++p;
     }
     *p++ = 'E';
-    int x = e - 1;
-    if (x < 0) {
-        *p++ = '-';
-        x = -x;
-    }
-    p = std::to_chars(p, p + 8, x).ptr;
+    p = WriteExponent(p, e - 1);
     return static_cast<std::size_t>(p - out);
+}
+
+// The value text of a number written d.ddd...e<x> with one digit before the point (not 0), at
+// most 14 after it and the last of them not 0, where the value text is in the scientific form
+// too (x from 15 on, or up to -5) and the number is a normal double (x from -307 to 307): as
+// most writers print large and small numbers (6.47037e+25, 7.8472e-05). Such a number has at
+// most 15 significant digits, which its double gives back, so the value text is its own text
+// with "E" and the exponent written the short way, and the same decimal. Gives false for any
+// other number.
+bool ScientificText(const char* begin, const char* a, const char* intEnd, const char* b,
+                    const char* fractionEnd, std::int64_t exponent,
+                    TValueText::TNumberText& out) noexcept {
+    const bool form = intEnd - a == 1 && *a != '0' && fractionEnd - b <= kDigits - 1 &&
+                      (b == fractionEnd || fractionEnd[-1] != '0') && *begin != '+';
+    const bool scientific =
+        (exponent >= kDigits && exponent <= 307) || (exponent <= -5 && exponent >= -307);
+    if (!form || !scientific) {
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(fractionEnd - begin);
+    std::memcpy(out.Text, begin, size);
+    char* p = out.Text + size;
+    *p++ = 'E';
+    p = WriteExponent(p, static_cast<int>(exponent));
+    out.Size = static_cast<unsigned char>(p - out.Text);
+    out.Exact = true;
+    return true;
 }
 
 // The value text of a text in the fixed form with more than 15 significant digits (as most
@@ -534,7 +572,8 @@ bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits
 bool FromParts(bool negative, const char* a, const char* intEnd, const char* b,
                const char* fractionEnd, std::int64_t exponent, const char* floor, const char* limit,
                TValueText::TNumberText& out) noexcept {
-    if (RoundFixedText(floor, a, intEnd, b, fractionEnd, limit, out)) {
+    if (exponent != 0 ? ScientificText(floor, a, intEnd, b, fractionEnd, exponent, out)
+                      : RoundFixedText(floor, a, intEnd, b, fractionEnd, limit, out)) {
         return true;
     }
     while (a < intEnd && *a == '0') {
