@@ -7,9 +7,9 @@
 // Prints a Markdown section: how many numbers the check compared and how many differed (it
 // exits with 1 on any), then per document the numbers it holds and the median nanoseconds per
 // number, over REPS passes, of the value text from the number's text and the parser's plain
-// mark (TValueText::OfNumberText, as the loader asks for it), and of reading the number in the
-// document and its value text from that scan (TJSONnumberScan, TValueText::OfNumber: what a
-// parser that fills the tree directly does).
+// mark (TValueText::OfNumberText, for a reader that keeps only the text), and of reading the
+// number in the document and its value text from that scan (TJSONnumberScan,
+// TValueText::OfNumber: what the loader does).
 #include "NumberProof.h"
 #include "tree/TValueText.h"
 #include "json/TJSONnumberScan.h"
