@@ -43,46 +43,57 @@ inline bool IsDigit(char c) noexcept {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// The first double quote or backslash in [p, end), or `end`; `high` gets the top bits of the
-// bytes passed over (any, when it is not 0, says the string is not ASCII). `floor` is the first
-// readable byte: fewer than 16 bytes before `end` are looked at as the last 16 when those lie
-// at or after it, the bytes before `p` shifted out.
-inline const char* FindQuoteOrBackslash(const char* p, const char* end, const char* floor,
-                                        unsigned& high) noexcept {
+// The closing quote of the string whose bytes start at `p`, or `end` when it has none: a
+// backslash passes over the byte after it. `escaped` is set when there is a backslash; until
+// then `high` gets the top bits of the bytes passed over (any says the string is not ASCII).
+inline const char* FindStringEnd(const char* p, const char* end, unsigned& high,
+                                 bool& escaped) noexcept {
 #if defined(__SSE2__)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i slash = _mm_set1_epi8('\\');
-    const auto look = [&](const char* at, unsigned shift) -> const char* {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const unsigned special =
-            static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, slash)))) >>
-            shift;
-        const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(bytes)) >> shift;
-        if (!special) {
-            high |= top;
-            return nullptr;
-        }
-        const unsigned skip = static_cast<unsigned>(__builtin_ctz(special));
-        high |= top & ((1u << skip) - 1);
-        return at + shift + skip;
-    };
     while (end - p >= 16) {
-        if (const char* found = look(p, 0)) {
-            return found;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        const auto slashes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash)));
+        const auto top = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+        unsigned special = quotes | slashes;
+        // Every escape of these 16 bytes is passed over without looking again.
+        while (special) {
+            const unsigned at = static_cast<unsigned>(__builtin_ctz(special));
+            if (quotes & (1u << at)) {
+                high |= top & ((1u << at) - 1);
+                return p + at;
+            }
+            escaped = true;
+            if (at == 15) {
+                if (end - p <= 17) {
+                    return end;
+                }
+                p += 1; // the escaped byte is the first of the next look
+                break;
+            }
+            special &= ~((4u << at) - 1);
         }
+        high |= top;
         p += 16;
     }
-    if (p < end && end - floor >= 16) {
-        const char* found = look(end - 16, static_cast<unsigned>(p - (end - 16)));
-        return found ? found : end;
-    }
 #endif
-    while (p < end && *p != '"' && *p != '\\') {
+    while (p < end) {
+        if (*p == '"') {
+            return p;
+        }
+        if (*p == '\\') {
+            escaped = true;
+            if (end - p <= 2) {
+                return end; // the escaped byte is the last: no closing quote can follow
+            }
+            p += 2;
+            continue;
+        }
         high |= static_cast<unsigned char>(*p) >> 7;
         ++p;
     }
-    return p;
+    return end;
 }
 
 // The first byte from `p` on that is not a blank (every byte below 0x21 is one), or `end`.
@@ -218,25 +229,12 @@ template <class TSink>
 inline bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& size, bool name) {
     // FPos is at the opening quote.
     const char* raw = FPos + 1;
-    const char* p = raw;
     bool escaped = false;
     unsigned high = 0; // top bits of the bytes passed over; only an unescaped string needs it
-    for (;;) {
-        p = JSONreader::FindQuoteOrBackslash(p, FEnd, FText, high);
-        if (p == FEnd) {
-            Fail(TJSONErrorKind::UnclosedString, FPos);
-            return false;
-        }
-        if (*p == '"') {
-            break;
-        }
-        // The escaped byte is passed over; a string cut off here has no closing quote.
-        if (FEnd - p <= 2) {
-            Fail(TJSONErrorKind::UnclosedString, FPos);
-            return false;
-        }
-        escaped = true;
-        p += 2;
+    const char* p = JSONreader::FindStringEnd(raw, FEnd, high, escaped);
+    if (p == FEnd) {
+        Fail(TJSONErrorKind::UnclosedString, FPos);
+        return false;
     }
     const std::size_t rawSize = static_cast<std::size_t>(p - raw);
     if (rawSize > std::numeric_limits<std::uint32_t>::max()) {

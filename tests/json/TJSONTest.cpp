@@ -461,17 +461,20 @@ TEST(TJSONgrammar, NumbersReadAlikeWhereverTheyEnd) {
     }
 }
 
-// A string is looked at 16 bytes at a time, its last bytes before the end of the text as the
-// last 16 there, and in a text shorter than that byte by byte: each way must find the same end,
-// escapes and non-ASCII bytes, wherever these fall.
+// A string is looked at 16 bytes at a time, with every escape within the look passed over,
+// and its last bytes before the end of the text byte by byte: both ways must find the same end,
+// escapes and non-ASCII bytes, wherever these fall (an escape on the last byte of a look too).
 TEST(TJSONgrammar, StringsReadAlikeWhereverTheyEnd) {
     const std::pair<std::string, std::string> specials[] = {
         {"", ""},
         {"\\n", "\n"},
         {"\\\"", "\""},
         {"\\\\", "\\"},
+        {"\\\\\\\"", "\\\""}, // an escaped backslash, then an escaped quote
+        {"\\u00e9\\t", "\xC3\xA9\t"},
         {"\xC3\xA9", "\xC3\xA9"},
         {"\xE9", "\xC3\xA9"}, // no UTF-8: read as Windows-1252
+        {"\xE9\\n", "\xC3\xA9\n"},
     };
     for (const std::string& lead : {""s, " "s, std::string(15, ' '), std::string(17, ' ')}) {
         for (std::size_t size = 0; size <= 34; ++size) {
