@@ -1,9 +1,14 @@
 #include "json/TJSONtext.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "json/TAnsiCodePage.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -11,18 +16,59 @@ inline bool IsContinuation(unsigned char b) noexcept {
     return (b & 0xC0) == 0x80;
 }
 
-int HexDigit(unsigned char c) noexcept {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The value of every byte as a hexadecimal digit, -1 for the bytes that are none.
+constexpr auto kHexDigits = [] {
+    std::array<signed char, 256> digits{};
+    for (int c = 0; c < 256; ++c) {
+        digits[c] = c >= '0' && c <= '9'   ? static_cast<signed char>(c - '0')
+                    : c >= 'a' && c <= 'f' ? static_cast<signed char>(c - 'a' + 10)
+                    : c >= 'A' && c <= 'F' ? static_cast<signed char>(c - 'A' + 10)
+                                           : -1;
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    return digits;
+}();
+
+inline int HexDigit(unsigned char c) noexcept {
+    return kHexDigits[c];
 }
+
+// Code2Utf for the code of a \u escape (below 0x10000), inline.
+inline char* PutUnit(std::uint32_t code, char* out) noexcept {
+    auto* o = reinterpret_cast<unsigned char*>(out);
+    if (code < 0x80) {
+        o[0] = static_cast<unsigned char>(code);
+        return out + 1;
+    }
+    if (code < 0x800) {
+        o[0] = static_cast<unsigned char>(0xC0 + (code >> 6));
+        o[1] = static_cast<unsigned char>(0x80 + (code & 0x3F));
+        return out + 2;
+    }
+    o[0] = static_cast<unsigned char>(0xE0 + (code >> 12));
+    o[1] = static_cast<unsigned char>(0x80 + ((code >> 6) & 0x3F));
+    o[2] = static_cast<unsigned char>(0x80 + (code & 0x3F));
+    return out + 3;
+}
+
+#if defined(__SSE2__)
+// Copies the bytes from `p` on to `out` up to the first backslash, 16 at a time while that many
+// are left before `end`, and gives how many it passed: up to the backslash, or to where fewer
+// than 16 are left. It may write past the bytes it passed, but never more bytes than it read.
+inline std::size_t CopyLooks(const char* p, const char* end, char* out) noexcept {
+    const __m128i slash = _mm_set1_epi8('\\');
+    std::size_t done = 0;
+    while (end - (p + done) >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + done));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), bytes);
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, slash)));
+        if (found) {
+            return done + static_cast<unsigned>(__builtin_ctz(found));
+        }
+        done += 16;
+    }
+    return done;
+}
+#endif
 
 // Writes code units in the stored form: a high surrogate waits for the unit after it, and the
 // two become one 4-byte sequence when that unit is a low surrogate.
@@ -138,13 +184,28 @@ std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
     const char* p = raw.data();
     const char* const end = p + raw.size();
     char* o = out;
+#if defined(__SSE2__)
+    const auto at = reinterpret_cast<std::uintptr_t>(out);
+    const auto from = reinterpret_cast<std::uintptr_t>(p);
+    const bool apart = at + raw.size() <= from || from + raw.size() <= at;
+#endif
     while (p < end) {
-        // Copy the whole stretch up to the next backslash at once.
-        const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
-        const char* stop = found ? static_cast<const char*>(found) : end;
-        std::memmove(o, p, static_cast<std::size_t>(stop - p));
-        o += stop - p;
-        p = stop;
+        // Copy the stretch up to the next backslash: in looks of 16 bytes where the output lies
+        // apart from the input, the rest (or all, in place) at once.
+#if defined(__SSE2__)
+        if (apart) {
+            const std::size_t done = CopyLooks(p, end, o);
+            p += done;
+            o += done;
+        }
+#endif
+        if (p < end && *p != '\\') {
+            const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
+            const char* stop = found ? static_cast<const char*>(found) : end;
+            std::memmove(o, p, static_cast<std::size_t>(stop - p));
+            o += stop - p;
+            p = stop;
+        }
         if (p == end || end - p < 2) {
             break; // a backslash with nothing after it has nothing to escape
         }
@@ -179,15 +240,17 @@ std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
                 return -1;
             }
             std::uint32_t code = 0;
+            int bad = 0;
             for (std::ptrdiff_t k = 0; k < take; ++k) {
                 const int d = HexDigit(static_cast<unsigned char>(p[k]));
-                if (d < 0) {
-                    return -1;
-                }
+                bad |= d;
                 code = code * 16 + static_cast<std::uint32_t>(d);
             }
+            if (bad < 0) {
+                return -1;
+            }
             p += take;
-            o += Code2Utf(code, o); // at most 3 bytes for the 6 or so it replaces
+            o = PutUnit(code, o); // at most 3 bytes for the 6 or so it replaces
             break;
         }
         default:
