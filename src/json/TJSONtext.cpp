@@ -368,7 +368,18 @@ bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;
     while (i < size) {
-        // Skip ASCII eight bytes at a time.
+        // Skip ASCII many bytes at a time, then check the run of sequences that follows.
+#if defined(__SSE2__)
+        if (size - i >= 16) {
+            const unsigned top = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i))));
+            if (!top) {
+                i += 16;
+                continue;
+            }
+            i += static_cast<unsigned>(__builtin_ctz(top));
+        }
+#endif
         if (size - i >= 8) {
             std::uint64_t word;
             std::memcpy(&word, s + i, 8);
@@ -377,39 +388,37 @@ bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {
                 continue;
             }
         }
-        const unsigned char lead = s[i];
-        if (lead < 0x80) {
+        if (s[i] < 0x80) {
             ++i;
             continue;
         }
-        if (lead < 0xC2) {
-            return false;
-        }
-        if (lead < 0xE0) {
-            if (size - i < 2 || !IsContinuation(s[i + 1])) {
+        do {
+            const unsigned char lead = s[i];
+            if (lead < 0xC2) {
                 return false;
             }
-            i += 2;
-            continue;
-        }
-        if (lead < 0xF0) {
-            if (size - i < 3 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
-                (lead == 0xE0 && s[i + 1] < 0xA0) || (lead == 0xED && s[i + 1] >= 0xA0)) {
+            if (lead < 0xE0) {
+                if (size - i < 2 || !IsContinuation(s[i + 1])) {
+                    return false;
+                }
+                i += 2;
+            } else if (lead < 0xF0) {
+                if (size - i < 3 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
+                    (lead == 0xE0 && s[i + 1] < 0xA0) || (lead == 0xED && s[i + 1] >= 0xA0)) {
+                    return false;
+                }
+                i += 3;
+            } else if (lead < 0xF5) {
+                if (size - i < 4 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
+                    !IsContinuation(s[i + 3]) || (lead == 0xF0 && s[i + 1] < 0x90) ||
+                    (lead == 0xF4 && s[i + 1] >= 0x90)) {
+                    return false;
+                }
+                i += 4;
+            } else {
                 return false;
             }
-            i += 3;
-            continue;
-        }
-        if (lead < 0xF5) {
-            if (size - i < 4 || !IsContinuation(s[i + 1]) || !IsContinuation(s[i + 2]) ||
-                !IsContinuation(s[i + 3]) || (lead == 0xF0 && s[i + 1] < 0x90) ||
-                (lead == 0xF4 && s[i + 1] >= 0x90)) {
-                return false;
-            }
-            i += 4;
-            continue;
-        }
-        return false;
+        } while (i < size && s[i] >= 0x80);
     }
     return true;
 }
