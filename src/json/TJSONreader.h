@@ -44,8 +44,8 @@ inline bool IsDigit(char c) noexcept {
 }
 
 // The closing quote of the string whose bytes start at `p`, or `end` when it has none: a
-// backslash passes over the byte after it. `escaped` is set when there is a backslash; until
-// then `high` gets the top bits of the bytes passed over (any says the string is not ASCII).
+// backslash passes over the byte after it. `escaped` is set when there is a backslash, and
+// `high` gets the top bits of the bytes passed over (any says the string is not ASCII).
 inline const char* FindStringEnd(const char* p, const char* end, unsigned& high,
                                  bool& escaped) noexcept {
 #if defined(__SSE2__)
@@ -69,6 +69,7 @@ inline const char* FindStringEnd(const char* p, const char* end, unsigned& high,
                 if (end - p <= 17) {
                     return end;
                 }
+                high |= static_cast<unsigned>(static_cast<unsigned char>(p[16]) >> 7);
                 p += 1; // the escaped byte is the first of the next look
                 break;
             }
@@ -87,6 +88,7 @@ inline const char* FindStringEnd(const char* p, const char* end, unsigned& high,
             if (end - p <= 2) {
                 return end; // the escaped byte is the last: no closing quote can follow
             }
+            high |= static_cast<unsigned char>(p[1]) >> 7;
             p += 2;
             continue;
         }
@@ -171,7 +173,7 @@ private:
     // The common string, plain ASCII, is read inline; any other goes to ReadOtherString with
     // its end found (`p` at the closing quote).
     [[gnu::always_inline]] bool ReadString(const char*& text, std::uint32_t& size, bool name);
-    [[gnu::noinline]] bool ReadOtherString(const char* raw, const char* p, bool escaped,
+    [[gnu::noinline]] bool ReadOtherString(const char* raw, const char* p, bool escaped, bool ascii,
                                            const char*& text, std::uint32_t& size, bool name);
     TValue ReadNumber();
     // Failure paths only: record why, give a false value. Kept out of line and cold, so that
@@ -230,7 +232,7 @@ inline bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& siz
     // FPos is at the opening quote.
     const char* raw = FPos + 1;
     bool escaped = false;
-    unsigned high = 0; // top bits of the bytes passed over; only an unescaped string needs it
+    unsigned high = 0; // any top bit of the string's bytes
     const char* p = JSONreader::FindStringEnd(raw, FEnd, high, escaped);
     if (p == FEnd) {
         Fail(TJSONErrorKind::UnclosedString, FPos);
@@ -242,7 +244,7 @@ inline bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& siz
         return false;
     }
     if (escaped || high) {
-        return ReadOtherString(raw, p, escaped, text, size, name);
+        return ReadOtherString(raw, p, escaped, high == 0, text, size, name);
     }
     FPos = p + 1;
     text = FSink.Keep(raw, rawSize);
@@ -251,7 +253,7 @@ inline bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& siz
 }
 
 template <class TSink>
-bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool escaped,
+bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool escaped, bool ascii,
                                          const char*& text, std::uint32_t& size, bool name) {
     const std::size_t rawSize = static_cast<std::size_t>(p - raw);
     if (!escaped && TJSONtext::IsShortestUTF8(raw, rawSize)) {
@@ -265,7 +267,7 @@ bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool es
     const std::string_view bytes(raw, rawSize);
     std::size_t room = rawSize;
     char* out = FSink.TextRoom(room, name);
-    std::ptrdiff_t length = escaped ? TJSONtext::DecodeEscaped(bytes, out) : -2;
+    std::ptrdiff_t length = escaped ? TJSONtext::DecodeEscaped(bytes, ascii, out) : -2;
     if (length == -2) {
         // Not UTF-8: read as Windows-1252, up to 3 bytes for each.
         FSink.TextShrink(out, room, 0, name);

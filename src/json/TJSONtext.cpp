@@ -180,7 +180,11 @@ int TJSONtext::Code2Utf(std::uint32_t code, char* out) noexcept {
     return 0;
 }
 
-std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
+namespace {
+
+// EscapeInto, telling whether a \u escape gave a surrogate (the one thing it writes that is no
+// UTF-8).
+std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexcept {
     const char* p = raw.data();
     const char* const end = p + raw.size();
     char* o = out;
@@ -250,6 +254,7 @@ std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
                 return -1;
             }
             p += take;
+            surrogate |= (code & 0xF800) == 0xD800;
             o = PutUnit(code, o); // at most 3 bytes for the 6 or so it replaces
             break;
         }
@@ -258,6 +263,13 @@ std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
         }
     }
     return o - out;
+}
+
+} // namespace
+
+std::ptrdiff_t TJSONtext::EscapeInto(std::string_view raw, char* out) noexcept {
+    bool surrogate = false;
+    return Unescape(raw, out, surrogate);
 }
 
 bool TJSONtext::EscapeStep(std::string_view raw, std::string& out) {
@@ -318,13 +330,15 @@ std::ptrdiff_t TJSONtext::DecodeString(std::string_view raw, bool wellFormed, ch
     return static_cast<std::ptrdiff_t>(size);
 }
 
-std::ptrdiff_t TJSONtext::DecodeEscaped(std::string_view raw, char* out) noexcept {
-    const std::ptrdiff_t length = EscapeInto(raw, out);
+std::ptrdiff_t TJSONtext::DecodeEscaped(std::string_view raw, bool ascii, char* out) noexcept {
+    bool surrogate = false;
+    const std::ptrdiff_t length = Unescape(raw, out, surrogate);
     if (length < 0) {
         return -1;
     }
     const auto size = static_cast<std::size_t>(length);
-    if (IsShortestUTF8(out, size)) {
+    // From ASCII the escapes give UTF-8 unless one is a surrogate.
+    if ((ascii && !surrogate) || IsShortestUTF8(out, size)) {
         return length;
     }
     // Escaped surrogates, or raw bytes that are no UTF-8: only the raw bytes can tell.

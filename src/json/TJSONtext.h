@@ -47,8 +47,9 @@ public:
     // and a result that is well-formed UTF-8 proves the raw bytes were (an escape's bytes never
     // complete or absorb a raw sequence), so the common case costs no extra pass. Gives the
     // length, -1 for a conversion error, or -2 when the raw bytes are not UTF-8: then call
-    // DecodeString(raw, false, ...) with DecodedRoom.
-    static std::ptrdiff_t DecodeEscaped(std::string_view raw, char* out) noexcept;
+    // DecodeString(raw, false, ...) with DecodedRoom. `ascii` may tell that no byte of `raw`
+    // is from 0x80 on, which spares the check of the result where no \u escape is a surrogate.
+    static std::ptrdiff_t DecodeEscaped(std::string_view raw, bool ascii, char* out) noexcept;
     // The same into a string. Gives false for a conversion error (`out` is then empty).
     static bool DecodeRaw(std::string_view raw, std::string& out);
     // Windows-1252 bytes as UTF-8 into `out` (room for 3 x bytes.size(); ASCII stays as it is);
