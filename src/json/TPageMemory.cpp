@@ -1,10 +1,13 @@
 #include "json/TPageMemory.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -66,6 +69,133 @@ TKept& Kept() {
     static TKept* kept = new TKept(); // outlives every static user
     return *kept;
 }
+
+void PopulateNow(char* at, std::size_t size) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    madvise(at, size, MADV_POPULATE_WRITE); // only a hint: older kernels refuse it
+#else
+    (void)at;
+    (void)size;
+#endif
+}
+
+// Faults in ranges committed ahead, one after the other, on a thread of its own. A range is
+// unmapped or moved only after Settle, so the thread never touches memory that is gone or
+// belongs to someone else by then.
+class TFiller {
+public:
+    static TFiller& Get() {
+        static TFiller* filler = [] {
+            auto* made = new TFiller(); // outlives every static user
+            pthread_atfork(BeforeFork, AfterFork, AfterFork);
+            return made;
+        }();
+        return *filler;
+    }
+
+    void Add(char* at, std::size_t size) noexcept {
+        std::unique_lock guard(FLock);
+        bool queued = false;
+        if (FRunning || Start()) {
+            try {
+                FQueue.emplace_back(at, size);
+                queued = true;
+            } catch (...) {
+                // No room to queue it.
+            }
+        }
+        guard.unlock();
+        if (queued) {
+            FWake.notify_one();
+        } else {
+            PopulateNow(at, size); // done here instead
+        }
+    }
+
+    // Drops what is queued in [at, at + size) and waits for the range being faulted in, if it
+    // lies there.
+    void Settle(const char* at, std::size_t size) noexcept {
+        const auto begin = reinterpret_cast<std::uintptr_t>(at);
+        const auto meets = [&](const TRange& range) {
+            const auto start = reinterpret_cast<std::uintptr_t>(range.first);
+            return start < begin + size && begin < start + range.second;
+        };
+        std::unique_lock guard(FLock);
+        if (FQueue.empty() && !FBusy.first) {
+            return;
+        }
+        for (auto it = FQueue.begin(); it != FQueue.end();) {
+            it = meets(*it) ? FQueue.erase(it) : it + 1;
+        }
+        FDone.wait(guard, [&] { return !FBusy.first || !meets(FBusy); });
+    }
+
+private:
+    using TRange = std::pair<char*, std::size_t>;
+
+    // The thread needs little stack, and under an address-space limit the usual 8 MiB would
+    // take room from the document. Called with the lock held.
+    bool Start() noexcept {
+        pthread_attr_t attributes;
+        if (pthread_attr_init(&attributes) != 0) {
+            return false;
+        }
+        pthread_attr_setstacksize(&attributes, std::size_t{64} << 10);
+        const auto body = [](void* filler) -> void* {
+            static_cast<TFiller*>(filler)->Run();
+            return nullptr;
+        };
+        FRunning = pthread_create(&FThread, &attributes, body, this) == 0;
+        pthread_attr_destroy(&attributes);
+        FStop = false;
+        return FRunning;
+    }
+
+    void Run() {
+        std::unique_lock guard(FLock);
+        for (;;) {
+            FWake.wait(guard, [this] { return FStop || !FQueue.empty(); });
+            if (FQueue.empty()) {
+                return; // stopped, with nothing left to do
+            }
+            FBusy = FQueue.front();
+            FQueue.pop_front();
+            guard.unlock();
+            PopulateNow(FBusy.first, FBusy.second);
+            guard.lock();
+            FBusy = {};
+            FDone.notify_all();
+        }
+    }
+
+    // A child has only the thread that forked: the filler's thread ends first (after what it has
+    // queued), and the next Add in either process starts a new one. The lock is held across the
+    // fork so that the child never inherits it taken.
+    static void BeforeFork() {
+        TFiller& filler = Get();
+        bool running = false;
+        {
+            const std::lock_guard guard(filler.FLock);
+            filler.FStop = true;
+            running = std::exchange(filler.FRunning, false);
+        }
+        filler.FWake.notify_one();
+        if (running) {
+            pthread_join(filler.FThread, nullptr);
+        }
+        filler.FLock.lock();
+    }
+    static void AfterFork() { Get().FLock.unlock(); }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::condition_variable FDone;
+    std::deque<TRange> FQueue;
+    TRange FBusy{};
+    bool FStop = false;
+    bool FRunning = false;
+    pthread_t FThread{};
+};
 
 } // namespace
 
@@ -203,12 +333,28 @@ bool TPageMemory::Commit(void* at, std::size_t size, bool huge) noexcept {
     return true;
 }
 
+bool TPageMemory::CommitAhead(void* at, std::size_t size, bool huge) noexcept {
+    char* p = static_cast<char*>(at);
+    const std::size_t done = TakeKept(p, Pages(size));
+    if (done < size) {
+        if (mprotect(p + done, size - done, PROT_READ | PROT_WRITE) != 0) {
+            return false;
+        }
+        if (huge && HugeAdviceIsSafe()) {
+            madvise(p + done, size - done, MADV_HUGEPAGE); // only a hint
+        }
+        TFiller::Get().Add(p + done, size - done);
+    }
+    return true;
+}
+
 void TPageMemory::Release(void* range, std::size_t size, std::size_t committed) noexcept {
     if (!range) {
         return;
     }
     size = Pages(size);
     committed = Pages(committed) < size ? Pages(committed) : size;
+    TFiller::Get().Settle(static_cast<char*>(range), size);
     // The committed part may be kept; the rest never held memory.
     Unmap(range, committed);
     if (size > committed) {
@@ -221,6 +367,7 @@ void TPageMemory::Unmap(void* block, std::size_t size) noexcept {
         return;
     }
     size = Pages(size);
+    TFiller::Get().Settle(static_cast<char*>(block), size);
     if (size >= kHuge && HugeAligned(block)) {
         TKept& kept = Kept();
         const std::lock_guard<std::mutex> guard(kept.Lock);

@@ -17,7 +17,8 @@
 //   being given back, and MapUninitialised hands it out again, already faulted in. The tree
 //   loader opens one while it turns a parsed document (freed as it goes) into the tree.
 //
-// Thread-safe.
+// Thread-safe. The thread that faults in what CommitAhead commits starts with the first such
+// call; it is stopped before a fork, and the child starts one of its own when it needs one.
 class TPageMemory {
 public:
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;
@@ -43,6 +44,11 @@ public:
     // resident, kept memory included, so commit a little at a time where a block may stay
     // small. False when the system refuses.
     static bool Commit(void* at, std::size_t size, bool huge) noexcept;
+    // The same, for a range the caller is about to fill after the one it fills now: fresh pages
+    // are faulted in on a thread of their own meanwhile, so that filling them later costs no
+    // fault. The range may be touched at once all the same (a page not faulted in yet is
+    // faulted in by the touch). False when the system refuses.
+    static bool CommitAhead(void* at, std::size_t size, bool huge) noexcept;
     // Gives a reserved range back; its first `committed` bytes may be kept for reuse.
     static void Release(void* range, std::size_t size, std::size_t committed) noexcept;
 

@@ -63,6 +63,7 @@ void TNodeStore::AddPage() {
     }
     FPages.push_back(static_cast<TNodeRecord*>(page));
     FLastCommitted = 0;
+    FLastMapped = 0;
 }
 
 void TNodeStore::CommitFor(TNodeId id) {
@@ -73,19 +74,29 @@ void TNodeStore::CommitFor(TNodeId id) {
     const bool first = FPages.size() == 1;
     const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
     const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
+    char* const page = reinterpret_cast<char*>(FPages.back());
     while (FLastCommitted < end) {
-        if (!TPageMemory::Commit(reinterpret_cast<char*>(FPages.back()) + FLastCommitted, step,
-                                 !first)) {
-            throw std::bad_alloc();
+        if (FLastMapped < FLastCommitted + step) {
+            if (!TPageMemory::Commit(page + FLastMapped, FLastCommitted + step - FLastMapped,
+                                     !first)) {
+                throw std::bad_alloc();
+            }
+            FLastMapped = FLastCommitted + step;
         }
         FLastCommitted += step;
+    }
+    // The next step is taken while this one fills, so that its pages are faulted in on another
+    // thread by the time records reach them.
+    if (FLastMapped == FLastCommitted && FLastMapped < kPageBytes &&
+        TPageMemory::CommitAhead(page + FLastMapped, step, !first)) {
+        FLastMapped += step;
     }
 }
 
 void TNodeStore::FreePages() noexcept {
     for (std::size_t i = 0; i < FPages.size(); ++i) {
         TPageMemory::Release(FPages[i], kPageBytes,
-                             i + 1 == FPages.size() ? FLastCommitted : kPageBytes);
+                             i + 1 == FPages.size() ? FLastMapped : kPageBytes);
     }
     FPages.clear();
 }
@@ -106,6 +117,7 @@ void TNodeStore::Reset() {
         throw;
     }
     FLastCommitted = kFirstStep;
+    FLastMapped = kFirstStep;
     FEnd = 1;
     TNodeRecord& root = FPages[0][0];
     root = TNodeRecord{};
@@ -513,6 +525,7 @@ void TNodeStore::Adopt(TNodeStore& other) {
     using std::swap;
     swap(FPages, other.FPages);
     swap(FLastCommitted, other.FLastCommitted);
+    swap(FLastMapped, other.FLastMapped);
     swap(FEnd, other.FEnd);
     swap(FFreeHead, other.FFreeHead);
     swap(FCount, other.FCount);

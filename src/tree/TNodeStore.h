@@ -334,7 +334,8 @@ private:
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
     // A page of 2^19 records is 18 MiB, a whole number of huge pages. Pages are reserved address
-    // space committed as records fill them, so only the records in use are resident; the first
+    // space committed as records fill them (one step ahead, faulted in on another thread while
+    // records fill the step before), so only the records in use are resident; the first
     // page stays on small pages (a small document must not hold a 2 MiB page it hardly fills),
     // every later one is advised to use huge pages.
     static constexpr unsigned kPageBits = 19;
@@ -384,7 +385,8 @@ private:
     void FreePages() noexcept;
 
     std::vector<TNodeRecord*> FPages;
-    std::size_t FLastCommitted = 0; // bytes of the last page that hold memory
+    std::size_t FLastCommitted = 0; // bytes of the last page that records may fill
+    std::size_t FLastMapped = 0;    // bytes of it that hold memory: one step more, filled ahead
     TNodeId FEnd = 0;               // one past the highest slot ever used
     TNodeId FFreeHead = 0;          // first reusable slot, 0 when none
     std::uint32_t FCount = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -109,6 +111,56 @@ TEST(TPageMemory, ReservedRangesTakeOnlyWhatIsCommitted) {
     std::memset(range, 'r', kStep + 3 * kHuge);
     TPageMemory::Release(range, kRange, kStep + 3 * kHuge);
     EXPECT_GE(TPageMemory::KeptBytes(), 3 * kHuge) << "committed huge pages are kept again";
+}
+
+TEST(TPageMemory, MemoryCommittedAheadIsUsableAtOnceAndMayGoBackAtOnce) {
+    constexpr std::size_t kSteps = 8;
+    constexpr std::size_t kRange = kSteps * kHuge;
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        auto* range = static_cast<unsigned char*>(TPageMemory::Reserve(kRange));
+        ASSERT_NE(range, nullptr);
+        for (std::size_t step = 0; step < kSteps; ++step) {
+            ASSERT_TRUE(TPageMemory::CommitAhead(range + step * kHuge, kHuge, round % 4 == 0));
+        }
+        if (round % 2 == 0) {
+            // While the pages are being faulted in elsewhere, or before.
+            std::size_t zeros = 0;
+            for (std::size_t at = 0; at < kRange; at += 4096) {
+                zeros += range[at] == 0;
+                range[at] = 1;
+            }
+            EXPECT_EQ(zeros, kRange / 4096);
+            EXPECT_EQ(range[kRange - 4096], 1);
+        }
+        TPageMemory::Release(range, kRange, kRange);
+    }
+}
+
+TEST(TPageMemory, AForkedChildCommitsAheadOnItsOwn) {
+    auto* range = static_cast<unsigned char*>(TPageMemory::Reserve(4 * kHuge));
+    ASSERT_NE(range, nullptr);
+    ASSERT_TRUE(TPageMemory::CommitAhead(range, 4 * kHuge, false));
+    range[0] = 'p';
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool ok = range[0] == 'p';
+        auto* own = static_cast<unsigned char*>(TPageMemory::Reserve(4 * kHuge));
+        ok = ok && own && TPageMemory::CommitAhead(own, 4 * kHuge, false);
+        if (ok) {
+            own[4 * kHuge - 1] = 'c';
+            ok = own[0] == 0 && own[4 * kHuge - 1] == 'c';
+            TPageMemory::Release(own, 4 * kHuge, 4 * kHuge);
+        }
+        TPageMemory::Release(range, 4 * kHuge, 4 * kHuge);
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(range[0], 'p');
+    TPageMemory::Release(range, 4 * kHuge, 4 * kHuge);
 }
 
 } // namespace
