@@ -291,6 +291,15 @@ void TPageMemory::Populate(void* at, std::size_t size) noexcept {
 #endif
 }
 
+void TPageMemory::PopulateAhead(void* at, std::size_t size) noexcept {
+    const auto begin = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t first = (begin + kPage - 1) & ~(std::uintptr_t(kPage) - 1);
+    const std::uintptr_t end = (begin + size) & ~(std::uintptr_t(kPage) - 1);
+    if (end > first) {
+        TFiller::Get().Add(reinterpret_cast<char*>(first), end - first);
+    }
+}
+
 void* TPageMemory::Reserve(std::size_t size) noexcept {
     if (size == 0 || size > SIZE_MAX - 2 * kHuge) {
         return nullptr;

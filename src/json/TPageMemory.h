@@ -35,6 +35,9 @@ public:
     // Faults in the whole pages of [at, at + size) for a write that is about to fill them: one
     // call costs far less than the faults the write would take page by page. Only a hint.
     static void Populate(void* at, std::size_t size) noexcept;
+    // The same on another thread, for a range that will be filled after what is filled now. It
+    // may be touched at once all the same.
+    static void PopulateAhead(void* at, std::size_t size) noexcept;
 
     // Address space for a store that grows in place: `size` bytes at a huge-page boundary that
     // hold no memory (and count against no limit) until committed; nil when refused.

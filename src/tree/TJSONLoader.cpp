@@ -116,8 +116,11 @@ public:
         FMapped = size;
         try {
             // Reading into pages faulted in beforehand costs a third less than letting the copy
-            // fault them in one at a time.
-            TPageMemory::Populate(FData, size);
+            // fault them in one at a time; the second half of a large text is faulted in on
+            // another thread while this one faults in the first.
+            const std::size_t half = size < 2 * TPageMemory::kHugePage ? size : size / 2;
+            TPageMemory::PopulateAhead(FData + half, size - half);
+            TPageMemory::Populate(FData, half);
             FSize = TJSONstreamed::ReadFile(fd, FData, size, path);
         } catch (...) {
             TPageMemory::Unmap(FData, FMapped);

@@ -47,6 +47,21 @@ TEST(TPageMemory, PopulatingFaultsPagesInAndKeepsTheirBytes) {
     TPageMemory::Populate(block, 0);
     TPageMemory::Populate(block + 10, 20); // no whole page
     TPageMemory::Unmap(block, kSize);
+
+    // On another thread: usable at once, and the block may go at once.
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        constexpr std::size_t kLarge = 4 * kHuge;
+        auto* large = static_cast<unsigned char*>(TPageMemory::Map(kLarge, false));
+        ASSERT_NE(large, nullptr);
+        large[kLarge / 2] = 'y';
+        TPageMemory::PopulateAhead(large + kPage, kLarge - kPage);
+        if (round % 2 == 0) {
+            EXPECT_EQ(large[kLarge / 2], 'y');
+            EXPECT_EQ(large[kLarge - 1], 0);
+        }
+        TPageMemory::Unmap(large, kLarge);
+    }
 }
 
 TEST(TPageMemory, MemoryIsKeptForReuseOnlyWhileAScopeLives) {
