@@ -47,10 +47,9 @@ public:
     // resident, kept memory included, so commit a little at a time where a block may stay
     // small. False when the system refuses.
     static bool Commit(void* at, std::size_t size, bool huge) noexcept;
-    // The same, for a range the caller is about to fill after the one it fills now: fresh pages
-    // are faulted in on a thread of their own meanwhile, so that filling them later costs no
-    // fault. The range may be touched at once all the same (a page not faulted in yet is
-    // faulted in by the touch). False when the system refuses.
+    // The same, but fresh pages are faulted in on a thread of their own, ahead of a caller that
+    // fills the range from its start: its writes may begin at once, and a page they reach first
+    // is faulted in by the touch. False when the system refuses.
     static bool CommitAhead(void* at, std::size_t size, bool huge) noexcept;
     // Gives a reserved range back; its first `committed` bytes may be kept for reuse.
     static void Release(void* range, std::size_t size, std::size_t committed) noexcept;

@@ -63,7 +63,6 @@ void TNodeStore::AddPage() {
     }
     FPages.push_back(static_cast<TNodeRecord*>(page));
     FLastCommitted = 0;
-    FLastMapped = 0;
 }
 
 void TNodeStore::CommitFor(TNodeId id) {
@@ -74,29 +73,22 @@ void TNodeStore::CommitFor(TNodeId id) {
     const bool first = FPages.size() == 1;
     const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
     const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
-    char* const page = reinterpret_cast<char*>(FPages.back());
     while (FLastCommitted < end) {
-        if (FLastMapped < FLastCommitted + step) {
-            if (!TPageMemory::Commit(page + FLastMapped, FLastCommitted + step - FLastMapped,
-                                     !first)) {
-                throw std::bad_alloc();
-            }
-            FLastMapped = FLastCommitted + step;
+        // A huge step's pages are faulted in on another thread while records fill them, ahead
+        // of the writes; a small step is filled too soon for that to pay.
+        char* const at = reinterpret_cast<char*>(FPages.back()) + FLastCommitted;
+        if (!(first ? TPageMemory::Commit(at, step, false)
+                    : TPageMemory::CommitAhead(at, step, true))) {
+            throw std::bad_alloc();
         }
         FLastCommitted += step;
-    }
-    // The next step is taken while this one fills, so that its pages are faulted in on another
-    // thread by the time records reach them.
-    if (FLastMapped == FLastCommitted && FLastMapped < kPageBytes &&
-        TPageMemory::CommitAhead(page + FLastMapped, step, !first)) {
-        FLastMapped += step;
     }
 }
 
 void TNodeStore::FreePages() noexcept {
     for (std::size_t i = 0; i < FPages.size(); ++i) {
         TPageMemory::Release(FPages[i], kPageBytes,
-                             i + 1 == FPages.size() ? FLastMapped : kPageBytes);
+                             i + 1 == FPages.size() ? FLastCommitted : kPageBytes);
     }
     FPages.clear();
 }
@@ -117,7 +109,6 @@ void TNodeStore::Reset() {
         throw;
     }
     FLastCommitted = kFirstStep;
-    FLastMapped = kFirstStep;
     FEnd = 1;
     TNodeRecord& root = FPages[0][0];
     root = TNodeRecord{};
@@ -525,7 +516,6 @@ void TNodeStore::Adopt(TNodeStore& other) {
     using std::swap;
     swap(FPages, other.FPages);
     swap(FLastCommitted, other.FLastCommitted);
-    swap(FLastMapped, other.FLastMapped);
     swap(FEnd, other.FEnd);
     swap(FFreeHead, other.FFreeHead);
     swap(FCount, other.FCount);

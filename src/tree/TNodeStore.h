@@ -334,10 +334,10 @@ private:
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
     // A page of 2^19 records is 18 MiB, a whole number of huge pages. Pages are reserved address
-    // space committed as records fill them (one step ahead, faulted in on another thread while
-    // records fill the step before), so only the records in use are resident; the first
+    // space committed as records fill them, so only the records in use are resident; the first
     // page stays on small pages (a small document must not hold a 2 MiB page it hardly fills),
-    // every later one is advised to use huge pages.
+    // every later one is advised to use huge pages and faulted in on another thread, a huge
+    // page at a time, while records fill it.
     static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
@@ -385,8 +385,7 @@ private:
     void FreePages() noexcept;
 
     std::vector<TNodeRecord*> FPages;
-    std::size_t FLastCommitted = 0; // bytes of the last page that records may fill
-    std::size_t FLastMapped = 0;    // bytes of it that hold memory: one step more, filled ahead
+    std::size_t FLastCommitted = 0; // bytes of the last page that hold memory
     TNodeId FEnd = 0;               // one past the highest slot ever used
     TNodeId FFreeHead = 0;          // first reusable slot, 0 when none
     std::uint32_t FCount = 0;

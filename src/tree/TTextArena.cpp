@@ -71,22 +71,13 @@ void TTextArena::Grow(std::size_t size) {
             step = (missing + kHugeStep - 1) & ~(kHugeStep - 1);
         }
         step = step < FReserved - FCommitted ? step : FReserved - FCommitted;
-        if (FMapped < FCommitted + step) {
-            if (!TPageMemory::Commit(FBase + FMapped, FCommitted + step - FMapped, !small)) {
-                throw std::bad_alloc();
-            }
-            FMapped = FCommitted + step;
+        // A huge step's pages are faulted in on another thread while texts fill them, ahead of
+        // the writes; a small step is filled too soon for that to pay.
+        if (!(small ? TPageMemory::Commit(FBase + FCommitted, step, false)
+                    : TPageMemory::CommitAhead(FBase + FCommitted, step, true))) {
+            throw std::bad_alloc();
         }
         FCommitted += step;
-    }
-    // Past the first step, the next one is taken while this one fills, so that its pages are
-    // faulted in on another thread by the time texts reach them (a small document's texts
-    // start no thread).
-    const bool small = FCommitted < kSmallPart;
-    const std::size_t ahead = small ? kSmallStep : kHugeStep;
-    if (FCommitted > kSmallStep && FMapped == FCommitted && ahead <= FReserved - FMapped &&
-        TPageMemory::CommitAhead(FBase + FMapped, ahead, !small)) {
-        FMapped += ahead;
     }
 }
 
@@ -117,10 +108,9 @@ TTextRef TTextArena::AddPair(std::string_view first, std::string_view second) {
 }
 
 void TTextArena::Clear() {
-    TPageMemory::Release(FBase, FReserved, FMapped);
+    TPageMemory::Release(FBase, FReserved, FCommitted);
     FBase = nullptr;
     FReserved = 0;
     FCommitted = 0;
-    FMapped = 0;
     FUsed = 0;
 }

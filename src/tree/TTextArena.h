@@ -18,10 +18,10 @@ using TTextRef = std::uint32_t;
 // needs no table. The range still counts against an address-space limit: where one refuses
 // 4 GiB, the largest half, quarter, ... it allows is reserved, and filling that raises
 // std::bad_alloc. Memory is committed as the texts grow: small steps on small pages for the
-// first 8 MiB, so a small document holds little; from there on steps of huge pages. Past the
-// first step, one step more is committed ahead and faulted in on another thread while the
-// texts fill the last one. Both take memory kept by a TPageMemory::TReuse when there is some.
-// Storing more than 4 GiB of texts raises std::length_error.
+// first 8 MiB, so a small document holds little; from there on steps of huge pages, faulted in
+// on another thread while the texts fill them. Both take memory kept by a TPageMemory::TReuse
+// when there is some. Storing more than 4 GiB of texts
+// raises std::length_error.
 class TTextArena {
 public:
     TTextArena() = default;
@@ -84,7 +84,6 @@ public:
         std::swap(FBase, other.FBase);
         std::swap(FReserved, other.FReserved);
         std::swap(FCommitted, other.FCommitted);
-        std::swap(FMapped, other.FMapped);
         std::swap(FUsed, other.FUsed);
     }
 
@@ -100,6 +99,5 @@ private:
     char* FBase = nullptr;      // the reserved range, nil until the first text
     std::size_t FReserved = 0;  // its size
     std::size_t FCommitted = 0; // bytes usable from FBase on
-    std::size_t FMapped = 0;    // bytes that hold memory: one step more, filled ahead
     std::size_t FUsed = 0;      // bytes filled (from 1: offset 0 is no text)
 };
