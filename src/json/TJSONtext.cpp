@@ -51,10 +51,10 @@ inline char* PutUnit(std::uint32_t code, char* out) noexcept {
 }
 
 #if defined(__SSE2__)
-// Copies the bytes from `p` on to `out` up to the first backslash, 16 at a time while that many
-// are left before `end`, and gives how many it passed: up to the backslash, or to where fewer
-// than 16 are left. It may write past the bytes it passed, but never more bytes than it read.
-inline std::size_t CopyLooks(const char* p, const char* end, char* out) noexcept {
+// Copies the bytes from `p` on to `out` up to the first backslash or `end`, 16 at a time while
+// that many are left, the rest one by one, and gives how many it passed. It may write past the
+// bytes it passed, but never more bytes than it read.
+inline std::size_t CopyStretch(const char* p, const char* end, char* out) noexcept {
     const __m128i slash = _mm_set1_epi8('\\');
     std::size_t done = 0;
     while (end - (p + done) >= 16) {
@@ -65,6 +65,10 @@ inline std::size_t CopyLooks(const char* p, const char* end, char* out) noexcept
             return done + static_cast<unsigned>(__builtin_ctz(found));
         }
         done += 16;
+    }
+    while (p + done < end && p[done] != '\\') {
+        out[done] = p[done];
+        ++done;
     }
     return done;
 }
@@ -195,21 +199,20 @@ std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexce
 #endif
     while (p < end) {
         // Copy the stretch up to the next backslash: in looks of 16 bytes where the output lies
-        // apart from the input, the rest (or all, in place) at once.
+        // apart from the input, else (in place) at once.
+        std::size_t stretch = 0;
 #if defined(__SSE2__)
         if (apart) {
-            const std::size_t done = CopyLooks(p, end, o);
-            p += done;
-            o += done;
-        }
+            stretch = CopyStretch(p, end, o);
+        } else
 #endif
-        if (p < end && *p != '\\') {
+        {
             const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
-            const char* stop = found ? static_cast<const char*>(found) : end;
-            std::memmove(o, p, static_cast<std::size_t>(stop - p));
-            o += stop - p;
-            p = stop;
+            stretch = static_cast<std::size_t>((found ? static_cast<const char*>(found) : end) - p);
+            std::memmove(o, p, stretch);
         }
+        p += stretch;
+        o += stretch;
         if (p == end || end - p < 2) {
             break; // a backslash with nothing after it has nothing to escape
         }
