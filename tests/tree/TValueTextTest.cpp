@@ -310,6 +310,14 @@ TEST(TValueTextTest, LongTextsRoundAsTheirDouble) {
         "18014398509481995",
         "0.33333333333333335",
         "-65.613616999999977",
+        // Integers up to 10^19, beyond 2^63 too, with halves and carries.
+        "9223372036854775807",
+        "9223372036854775808",
+        "-9999999999999999999",
+        "9999999999999995000",
+        "999999999999999500",
+        "123456789012345650",
+        "1234567890123456.5e3",
     };
     const TNumbers numbers(texts);
     for (std::size_t i = 0; i < texts.size(); ++i) {
