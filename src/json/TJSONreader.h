@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,10 +39,6 @@ namespace JSONreader {
 
 inline constexpr std::size_t kMaxCount =
     static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
-
-inline bool IsDigit(char c) noexcept {
-    return static_cast<unsigned char>(c - '0') < 10;
-}
 
 // The closing quote of the string whose bytes start at `p`, or `end` when it has none: a
 // backslash passes over the byte after it. `escaped` is set when there is a backslash, and
@@ -118,6 +115,24 @@ inline const char* SkipBlanks(const char* p, const char* end) noexcept {
     }
     return p;
 }
+
+// What a value's first byte starts, so that one jump takes the reader there.
+enum TStart : std::uint8_t { kNoValue, kString, kNumber, kTrue, kFalse, kNull, kList, kObject };
+inline constexpr auto kStarts = [] {
+    std::array<TStart, 256> starts{};
+    starts['"'] = kString;
+    starts['+'] = kNumber;
+    starts['-'] = kNumber;
+    for (int c = '0'; c <= '9'; ++c) {
+        starts[c] = kNumber;
+    }
+    starts['t'] = kTrue;
+    starts['f'] = kFalse;
+    starts['n'] = kNull;
+    starts['['] = kList;
+    starts['{'] = kObject;
+    return starts;
+}();
 
 } // namespace JSONreader
 
@@ -317,29 +332,29 @@ parse_value:
     if (FPos == FEnd) {
         return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
     }
-    switch (*FPos) {
-    case 't':
+    switch (JSONreader::kStarts[static_cast<unsigned char>(*FPos)]) {
+    case JSONreader::kTrue:
         if (FEnd - FPos < 4 || std::memcmp(FPos, "true", 4) != 0) {
             return Fail(TJSONErrorKind::ExpectedValue, FPos);
         }
         FPos += 4;
         value = FSink.Boolean(true);
         break;
-    case 'f':
+    case JSONreader::kFalse:
         if (FEnd - FPos < 5 || std::memcmp(FPos, "false", 5) != 0) {
             return Fail(TJSONErrorKind::ExpectedValue, FPos);
         }
         FPos += 5;
         value = FSink.Boolean(false);
         break;
-    case 'n':
+    case JSONreader::kNull:
         if (FEnd - FPos < 4 || std::memcmp(FPos, "null", 4) != 0) {
             return Fail(TJSONErrorKind::ExpectedValue, FPos);
         }
         FPos += 4;
         value = FSink.Null();
         break;
-    case '"': {
+    case JSONreader::kString: {
         const char* text;
         std::uint32_t size;
         if (!ReadString(text, size, false)) {
@@ -348,28 +363,27 @@ parse_value:
         value = FSink.String(text, size);
         break;
     }
-    case '[':
+    case JSONreader::kList:
         if (FFrames.size() >= TJSON::kMaxDepth) {
             return Fail(TJSONErrorKind::TooDeep, FPos);
         }
         ++FPos;
         FFrames.push_back(TFrame{FSink.BeginList(), false});
         goto next_element;
-    case '{':
+    case JSONreader::kObject:
         if (FFrames.size() >= TJSON::kMaxDepth) {
             return Fail(TJSONErrorKind::TooDeep, FPos);
         }
         ++FPos;
         FFrames.push_back(TFrame{FSink.BeginObject(), true});
         goto next_member;
-    default:
-        if (*FPos == '+' || *FPos == '-' || JSONreader::IsDigit(*FPos)) {
-            value = ReadNumber();
-            if (!value) {
-                return TValue{};
-            }
-            break;
+    case JSONreader::kNumber:
+        value = ReadNumber();
+        if (!value) {
+            return TValue{};
         }
+        break;
+    default:
         return FailValue();
     }
 

@@ -526,3 +526,28 @@ TEST(TJSONgrammar, BlanksReadAlikeWhereverTheyEnd) {
         }
     }
 }
+
+// Every byte as the first of an element: only digits, signs, quotes, literals and brackets start
+// a value; a blank or "]" leaves the array empty; any other byte is no value.
+TEST(TJSONgrammar, EveryByteStartsWhatItShould) {
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        const std::string text = "[" + std::string(1, c) + "]";
+        SCOPED_TRACE(b);
+        TJSONParseError error;
+        const TJSONroot root = TJSON::ParseText(text, &error);
+        if (b < 0x21 || c == ']') {
+            EXPECT_EQ(Dump(root.get()), "[]");
+        } else if (c >= '0' && c <= '9') {
+            EXPECT_EQ(Dump(root.get()), text);
+        } else {
+            const TJSONErrorKind kind = c == '+' || c == '-' ? TJSONErrorKind::BadNumber
+                                        : c == '"'           ? TJSONErrorKind::UnclosedString
+                                        : c == '['           ? TJSONErrorKind::UnexpectedEnd
+                                        : c == '{'           ? TJSONErrorKind::ExpectedName
+                                                             : TJSONErrorKind::ExpectedValue;
+            EXPECT_FALSE(root);
+            EXPECT_EQ(error.Kind, kind);
+        }
+    }
+}
