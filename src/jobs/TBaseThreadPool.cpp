@@ -92,8 +92,8 @@ void TBaseThreadPool::Resume() {
     std::lock_guard guard(FLock);
     if (FSuspendCount.load() == 0)
         return;
-    if (--FSuspendCount == 0)
-        FWorkChanged.notify_all();
+    if (--FSuspendCount == 0 && FWorkAvailable)
+        WakeIdle(FIdle.size());
 }
 
 bool TBaseThreadPool::IsBusy() const {
@@ -260,13 +260,18 @@ void TBaseThreadPool::WorkerLoop(TParamThread& self) {
     ++FRunningThreads;
     FThreadsChanged.notify_all();
     for (;;) {
-        FWorkChanged.wait(lock, [&] {
-            return self.FTerminated || (FWorkAvailable && FSuspendCount.load() == 0);
-        });
+        if (!self.FTerminated && (!FWorkAvailable || FSuspendCount.load() != 0)) {
+            WaitForWork(self, lock);
+            continue;
+        }
         if (self.FTerminated) {
             --FRunningThreads;
             FThreadsChanged.notify_all();
-            TMainThreadPump::Current().Wake();
+            // Only a main thread that waits for the workers to go is woken: a pool that frees
+            // itself stops its workers on a worker, and they may still be ending when the pump
+            // the main thread had then is gone.
+            if (FPumpWaits)
+                TMainThreadPump::Current().Wake();
             return;
         }
         if (!GiveJobInternal(self)) {
@@ -312,6 +317,10 @@ void TBaseThreadPool::WorkerLoop(TParamThread& self) {
 }
 
 void TBaseThreadPool::AddWorkersLocked(std::size_t count, std::unique_lock<std::mutex>& lock) {
+    // Room for every worker on the idle list, so that no worker allocates to go idle: a
+    // thread's first allocation sets up an allocator arena of its own, which costs more than
+    // starting the thread.
+    FIdle.reserve(FThreads.size() + count);
     for (std::size_t i = 0; i < count; ++i) {
         auto worker = std::make_unique<TParamThread>(*this);
         FThreads.push_back(worker.get());
@@ -330,9 +339,11 @@ void TBaseThreadPool::AddWorkersLocked(std::size_t count, std::unique_lock<std::
 
 void TBaseThreadPool::StopAllWorkersLocked(std::unique_lock<std::mutex>& lock) {
     std::vector<TParamThread*> stopping = std::exchange(FThreads, {});
-    for (TParamThread* worker : stopping)
+    for (TParamThread* worker : stopping) {
         worker->FTerminated = true;
-    FWorkChanged.notify_all();
+        worker->FWake.notify_one();
+    }
+    FIdle.clear(); // every idle worker is among them
     WaitLocked(lock, [this] { return FRunningThreads.load() == 0; });
     lock.unlock();
     for (TParamThread* worker : stopping)
@@ -345,29 +356,46 @@ void TBaseThreadPool::WaitLocked(std::unique_lock<std::mutex>& lock,
     // A worker that is still running may need the main thread (a synchronised body or event)
     // before it can stop, so the main thread waits through the pump.
     if (TMainThreadPump::IsMainThread()) {
+        FPumpWaits = true;
         lock.unlock();
         TMainThreadPump::Current().WaitUntil(done);
         lock.lock();
+        FPumpWaits = false;
         return;
     }
     FThreadsChanged.wait(lock, done);
 }
 
+void TBaseThreadPool::WaitForWork(TParamThread& self, std::unique_lock<std::mutex>& lock) {
+    self.FWoken = false;
+    FIdle.push_back(&self);
+    // Whoever wakes it or stops it takes it off the idle list.
+    self.FWake.wait(lock, [&] { return self.FWoken || self.FTerminated; });
+}
+
+void TBaseThreadPool::WakeIdle(std::size_t count) {
+    for (; count > 0 && !FIdle.empty(); --count) {
+        TParamThread* worker = FIdle.back();
+        FIdle.pop_back();
+        worker->FWoken = true;
+        worker->FWake.notify_one();
+    }
+}
+
 void TBaseThreadPool::SignalWorkAvailable() {
     FWorkAvailable = true;
-    FWorkChanged.notify_all();
+    WakeIdle(FIdle.size());
 }
 
 void TBaseThreadPool::SignalWorkAvailable(int32_t jobs) {
     // One worker per new job: waking every idle worker for a single job costs more than the job
     // when the document is small. A worker that is busy now takes what is left when it is done.
-    if (jobs <= 0 || static_cast<std::size_t>(jobs) >= FThreads.size()) {
+    if (jobs <= 0) {
         SignalWorkAvailable();
         return;
     }
     FWorkAvailable = true;
-    for (int32_t i = 0; i < jobs; ++i)
-        FWorkChanged.notify_one();
+    WakeIdle(static_cast<std::size_t>(jobs));
 }
 
 void TBaseThreadPool::NoteError(std::exception_ptr error) {

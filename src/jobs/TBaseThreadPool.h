@@ -22,6 +22,8 @@ class TThreadJob;
 // is destroyed (run them again with ResetJobs and ExecuteJobs).
 // FreeWhenDone: after the batch's last job the pool stops its workers and frees itself; the
 // caller must not touch it once ExecuteJobs has returned.
+// Workers: a batch wakes one idle worker per job, the most recently idle first, so a run of
+// one-job batches is served by one thread.
 //
 // Failures: a job body (or the job-completed event) that throws ends its job, which counts as
 // completed; the worker lives on and the rest of the batch runs as usual. The first exception of
@@ -117,6 +119,10 @@ private:
     // Tells every worker in Threads to stop and waits until all have exited and are joined.
     void StopAllWorkersLocked(std::unique_lock<std::mutex>& lock);
     void WaitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& done);
+    // Lock held: `self` waits among the idle workers until it is woken or told to stop.
+    void WaitForWork(TParamThread& self, std::unique_lock<std::mutex>& lock);
+    // Lock held: wakes up to `count` idle workers, the most recently idle first.
+    void WakeIdle(std::size_t count);
     void SignalWorkAvailable();
     // Lock held: wakes as many idle workers as there are `jobs` (all of them for 0 or less).
     void SignalWorkAvailable(int32_t jobs);
@@ -143,9 +149,15 @@ private:
     std::exception_ptr FLastBatchError;
 
     mutable std::mutex FLock;
-    std::condition_variable FWorkChanged;    // work available, suspension over, stop requested
+    // Workers waiting for work, the most recently idle last. New work goes to the worker that
+    // idled last: its stack, its allocator's memory and its processor are still warm, and the
+    // process's threads stay on fewer processors, which makes every unmapping cheaper (fewer
+    // processors to flush).
+    std::vector<TParamThread*> FIdle;
     std::condition_variable FThreadsChanged; // a worker started or exited
     std::atomic<int32_t> FRunningThreads{0};
-    // Stays set until a worker finds nothing to take, so setting it wakes every idle worker.
+    bool FPumpWaits = false; // the main thread waits through the pump for workers to stop; FLock
+    // Stays set until a worker finds nothing to take: a worker that is not idle looks for work
+    // before it waits again.
     bool FWorkAvailable = false; // guarded by FLock
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <condition_variable>
 #include <thread>
 
 class TBaseThreadPool;
@@ -31,5 +32,8 @@ private:
 
     TBaseThreadPool* FPool;
     bool FTerminated = false; // guarded by the pool's lock
+    // Its own, so that the pool chooses which idle worker takes new work.
+    std::condition_variable FWake;
+    bool FWoken = false; // guarded by the pool's lock
     std::thread FThread;
 };

@@ -71,6 +71,33 @@ TEST(TBaseThreadPool, SetThreadsChangesTheWorkersOnlyForANewCount) {
     EXPECT_EQ(usedWorkers.size(), 1u);
 }
 
+// A batch of one job goes to the worker that idled last, not to each worker in turn: one warm
+// thread serves a run of small batches. A batch of several still spreads over the workers.
+TEST(TBaseThreadPool, NewWorkGoesToTheWorkerThatIdledLast) {
+    TWorkerCount workers(3);
+    TStaticThreadPool pool;
+    pool.SetJobFreeMode(1);
+    std::set<std::thread::id> used;
+    for (int i = 0; i < 6; ++i) {
+        new TLambdaJob(pool, [&](TLambdaJob& job) { used.insert(job.Thread.load()->GetId()); });
+        pool.ExecuteJobs(true);
+    }
+    EXPECT_EQ(used.size(), 1u);
+
+    TRecorder<std::thread::id> together;
+    std::atomic<int> arrived{0};
+    for (int i = 0; i < 3; ++i)
+        new TLambdaJob(pool, [&](TLambdaJob& job) {
+            together.Add(job.Thread.load()->GetId());
+            ++arrived;
+            while (arrived.load() < 3) // each job holds its worker until all three run
+                std::this_thread::yield();
+        });
+    pool.ExecuteJobs(true);
+    const auto ids = together.Values();
+    EXPECT_EQ(std::set<std::thread::id>(ids.begin(), ids.end()).size(), 3u);
+}
+
 // Shrinking a pool in the middle of a batch stops the workers after their jobs; the jobs nobody
 // took yet must still run on the new workers. The bodies hand a call to the main thread, which
 // runs it only while SetThreads waits for the old workers, so at that moment two jobs are
