@@ -17,14 +17,81 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
+namespace {
+
+// The tree a load replaced is freed on a thread of its own when it is large: giving back the
+// memory of a 100 MB document takes some 50 ms, which the new document would otherwise wait
+// for before it shows. One such thread at a time, and every load first waits for the one
+// before it, so a load never holds the memory of more trees than it did.
+struct TPendingRelease {
+    std::mutex Lock;
+    std::condition_variable Done;
+    bool Running = false;
+    pid_t Process = 0; // that started the running release
+};
+
+// Below this, a thread costs more than freeing the tree where it is.
+constexpr std::size_t kReleaseAsideFrom = std::size_t{4} << 20;
+
+// Never destroyed: a release may still be running while the program ends.
+TPendingRelease& Pending() {
+    static TPendingRelease* const pending = new TPendingRelease;
+    return *pending;
+}
+
+void WaitForRelease() noexcept {
+    TPendingRelease& pending = Pending();
+    std::unique_lock lock(pending.Lock);
+    if (pending.Running && pending.Process != getpid()) {
+        // A forked child has none of its parent's threads: nothing to wait for. (A fork does not
+        // wait for the release either: the memory it gives back may be held by another fork
+        // handler across the fork.)
+        pending.Running = false;
+    }
+    pending.Done.wait(lock, [&] { return !pending.Running; });
+}
+
+void Release(std::unique_ptr<TNodeStore> tree) {
+    if (!tree || tree->MemoryUsage() < kReleaseAsideFrom) {
+        return; // freed here
+    }
+    WaitForRelease();
+    TPendingRelease& pending = Pending();
+    {
+        const std::lock_guard guard(pending.Lock);
+        pending.Running = true;
+        pending.Process = getpid();
+    }
+    try {
+        std::thread([owned = std::move(tree), &pending]() mutable {
+            owned.reset();
+            {
+                const std::lock_guard guard(pending.Lock);
+                pending.Running = false;
+            }
+            pending.Done.notify_all();
+        }).detach();
+    } catch (const std::exception&) {
+        // No thread to be had: the tree went here, with the function that was to free it.
+        const std::lock_guard guard(pending.Lock);
+        pending.Running = false;
+    }
+}
+
+} // namespace
+
 TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
     : FHost(host ? host : &TLoaderHost::Default()), FFileName(fileName) {
+    WaitForRelease();
     std::unique_ptr<TProgressSink> wait = TProgressSink::Create();
     wait->Init(FHost->Translate("Analyzing..."));
     wait->Continue(false);
@@ -60,6 +127,7 @@ std::unique_ptr<TJSONLoader> TJSONLoader::StartParse(const std::string& fileName
     if (fileName.empty() || stat(fileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return nullptr;
     }
+    WaitForRelease();
     try {
         std::unique_ptr<TJSONLoader> loader(new TJSONLoader(TStartTag{}, fileName));
         // The body of the constructor's own parse job: whatever it leaves is taken as it is.
@@ -285,7 +353,7 @@ void TJSONLoader::BuildTree(TNodeStore* tree) {
         tree->Adopt(*FTree);
     }
     // The old nodes went over to the loader's tree, which nothing else sees.
-    FTree.reset();
+    Release(std::move(FTree));
     UpdateTotals(*tree);
     if (!FFileName.empty() && FHost->HasRecentList()) {
         AddToRecent();

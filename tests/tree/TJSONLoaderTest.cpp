@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -470,6 +471,52 @@ TEST(TJSONLoaderTest, AddNodeAndBuildTreeEdges) {
 
 // The build gives the parsed document back while it walks it and lets the tree reuse that
 // memory; the tree must come out as from a document kept whole.
+// A large tree that a load replaces is freed aside; the loads after it, a forked child's among
+// them, see only their own trees.
+TEST(TJSONLoaderTest, AReplacedLargeTreeGoesWithoutDisturbingTheLoadsAfterIt) {
+    std::string big = "{\"rows\":[";
+    constexpr int kRows = 100000; // several MB of nodes and texts
+    for (int i = 0; i < kRows; ++i) {
+        big += (i ? ",\"row " : "\"row ") + std::to_string(i) + "\"";
+    }
+    big += "]}";
+    const std::vector<std::string> small = {"0 2 a x 0"};
+    TFakeHost host;
+    TNodeStore store;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        host.Paste(big);
+        TJSONLoader large("", &host);
+        large.BuildTree(&store);
+        ASSERT_EQ(store.Count(), kRows + 1u);
+        ASSERT_GT(store.MemoryUsage(), std::size_t{4} << 20) << "large enough to go aside";
+        host.Paste("{\"a\":\"x\"}");
+        TJSONLoader after("", &host);
+        after.BuildTree(&store);
+        EXPECT_EQ(Rows(store), small);
+        EXPECT_EQ(host.Status[0], "Total: 1");
+    }
+#if !defined(__SANITIZE_THREAD__)
+    // Forked while the last large tree may still be going: the child must not wait for a thread
+    // it does not have. (ThreadSanitizer refuses threads in the child of a process that had
+    // another thread at the fork.)
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        TFakeHost inChild;
+        inChild.Paste("{\"b\":[1,2]}");
+        TNodeStore own;
+        TJSONLoader loader("", &inChild);
+        loader.BuildTree(&own);
+        _exit(loader.Parsed() && own.Count() == 3u ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
 TEST(TJSONLoaderTest, ALargeFileBuildsAsFromADocumentKeptWhole) {
     std::string text = "{\"meta\":{\"n\":1},\"rows\":[";
     constexpr int kRows = 30000; // about 5 MB: many chunks and a mapped input
