@@ -11,28 +11,6 @@
 
 namespace {
 
-// Values the loader and the type conversion write for a great many nodes; stored once.
-constexpr std::string_view kCommonValues[] = {"null", "True", "False", "false", "0"};
-
-// Names are short: comparing them in place beats calling the library.
-bool SameBytes(const char* a, const char* b, std::size_t n) noexcept {
-    for (; n >= 8; a += 8, b += 8, n -= 8) {
-        std::uint64_t x;
-        std::uint64_t y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) {
-            return false;
-        }
-    }
-    for (; n > 0; --n) {
-        if (*a++ != *b++) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Below this many children, walking from the nearer end is as cheap as a remembered list.
 constexpr std::uint32_t kWalkChildrenUpTo = 64;
 constexpr std::size_t kChildLists = 4;
@@ -119,6 +97,7 @@ void TNodeStore::Reset() {
     FSelectedCount = 0;
     FSelectionParent = kRoot;
     FFocused = kNoNode;
+    FPlainView = true;
     std::vector<TNodeId>().swap(FDirtyParents);
     FTexts.Clear();
     FNames.Clear();
@@ -522,6 +501,7 @@ void TNodeStore::Adopt(TNodeStore& other) {
     swap(FSelectedCount, other.FSelectedCount);
     swap(FSelectionParent, other.FSelectionParent);
     swap(FFocused, other.FFocused);
+    swap(FPlainView, other.FPlainView);
     swap(FDirtyParents, other.FDirtyParents);
     FTexts.Swap(other.FTexts);
     FNames.Swap(other.FNames);
@@ -568,16 +548,10 @@ TNameId TNodeStore::InternAt(TNodeId parent, std::uint16_t depth, std::uint32_t 
     if (index >= kCousins) {
         return InternWide(parent, index, name);
     }
-    if (depth >= kCousinDepths) {
-        return FNames.Intern(name);
-    }
-    if (depth >= FCousins.size()) {
-        FCousins.resize(depth + 1, std::array<TCousin, kCousins>{});
-    }
-    TCousin& cousin = FCousins[depth][index];
-    if (cousin.Size == name.size() && SameBytes(cousin.Text, name.data(), name.size())) {
-        return cousin.Id;
-    }
+    return InternCousin(CousinRow(depth)[index], name);
+}
+
+TNameId TNodeStore::InternNewCousin(TCousin& cousin, std::string_view name) {
     const TNameId id = FNames.Intern(name);
     const std::string_view stored = FNames.Get(id);
     cousin = TCousin{id, static_cast<std::uint32_t>(stored.size()), stored.data()};
@@ -585,17 +559,8 @@ TNameId TNodeStore::InternAt(TNodeId parent, std::uint16_t depth, std::uint32_t 
 }
 
 TTextRef TNodeStore::StoreValue(std::string_view value) {
-    if (value.size() <= 5) {
-        for (std::size_t i = 0; i < std::size(kCommonValues); ++i) {
-            if (value == kCommonValues[i]) {
-                if (FCommonValues[i] == 0) {
-                    FCommonValues[i] = FTexts.Add(value);
-                }
-                return FCommonValues[i];
-            }
-        }
-    }
-    return FTexts.Add(value);
+    const int common = CommonValue(value);
+    return common >= 0 ? CommonRef(common) : FTexts.Add(value);
 }
 
 TTextRef TNodeStore::StoreValue(std::string_view value, std::string_view originalNumber) {
@@ -788,6 +753,7 @@ void TNodeStore::SetVisible(TNodeId node, bool visible) {
         return;
     }
     r.Flags = visible ? (r.Flags | kVisible) : (r.Flags & ~kVisible);
+    FPlainView = FPlainView && visible;
     if (!Quiet(TNodeStoreObserver::kVisibility)) {
         Tell([&](TNodeStoreObserver& o) { o.VisibilityChanged(node); });
     }
@@ -823,6 +789,9 @@ TNodeId TNodeStore::NextOnView(TNodeId node) const {
 }
 
 std::uint32_t TNodeStore::CountOnView() const {
+    if (FPlainView) {
+        return R(kRoot).ChildCount;
+    }
     std::uint32_t count = 0;
     for (TNodeId c = R(kRoot).FirstChild; c != kNoNode;) {
         const TNodeRecord& r = R(c);
@@ -847,6 +816,7 @@ void TNodeStore::SetExpanded(TNodeId node, bool expanded) {
         return;
     }
     r.Flags = expanded ? (r.Flags | kExpanded) : (r.Flags & ~kExpanded);
+    FPlainView = FPlainView && !expanded;
     if (!Quiet(TNodeStoreObserver::kExpansion)) {
         Tell([&](TNodeStoreObserver& o) { o.ExpansionChanged(node); });
     }
@@ -863,6 +833,7 @@ void TNodeStore::ExpandAll() {
         }
     }
     if (changed) {
+        FPlainView = false;
         Quiet(TNodeStoreObserver::kExpansion);
     }
 }

@@ -9,6 +9,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -61,6 +62,8 @@ public:
     TNodeId AppendChild(TNodeId parent, const TNodeData& data, std::string_view originalNumber);
     // A hint for a builder: a node named `name` will be appended soon (see TNamePool::Prefetch).
     void PrefetchName(std::string_view name) const noexcept { FNames.Prefetch(name); }
+    // Fills an empty store with a whole document in one pass (tree/TNodeStoreBuilder.h).
+    class TBuilder;
     // Inserts a new node right after `node`, as its next sibling.
     TNodeId InsertAfter(TNodeId node);
     // Deletes `node` with all its descendants. Their selection goes with them; when the focused
@@ -252,7 +255,8 @@ public:
     // --- Counts ---
     // All nodes, hidden and collapsed ones included (kRoot not counted).
     std::uint32_t Count() const { return FCount; }
-    // Nodes on view; one pass over the nodes on view and their hidden siblings.
+    // Nodes on view; one pass over the nodes on view and their hidden siblings, unless no node
+    // was hidden or expanded since the store was last empty.
     std::uint32_t CountOnView() const;
     std::uint32_t SelectedCount() const { return FSelectedCount; }
 
@@ -370,6 +374,72 @@ private:
     TNameId InternAt(TNodeId parent, std::uint16_t parentDepth, std::uint32_t index,
                      std::string_view name);
     TNameId InternWide(TNodeId parent, std::uint32_t index, std::string_view name);
+    // The names last appended at each sibling index below a parent of each depth: the members
+    // of a record mostly have the names of the previous record's, at the same places. Depths
+    // share rows modulo kCousinDepths, so a deep chain of the same members hits them as well.
+    struct TCousin {
+        TNameId Id = 0;
+        std::uint32_t Size = 0;
+        const char* Text = nullptr; // the pool's copy of the name
+    };
+    static constexpr std::uint32_t kCousins = 32;
+    static constexpr std::uint16_t kCousinDepths = 64;
+    // The cousins of the children of nodes at `depth`; rows are made as depths are reached.
+    TCousin* CousinRow(std::uint16_t depth) {
+        const std::size_t row = depth % kCousinDepths;
+        if (row >= FCousins.size()) {
+            FCousins.resize(row + 1);
+        }
+        return FCousins[row].data();
+    }
+    // The handle of a non-empty `name`, which the cousin at its place may hold already; the
+    // cousin holds it afterwards.
+    TNameId InternCousin(TCousin& cousin, std::string_view name) {
+        return cousin.Size == name.size() && SameName(cousin.Text, name.data(), name.size())
+                   ? cousin.Id
+                   : InternNewCousin(cousin, name);
+    }
+    TNameId InternNewCousin(TCousin& cousin, std::string_view name);
+    // Names are short: comparing them in place beats calling the library.
+    static bool SameName(const char* a, const char* b, std::size_t n) noexcept {
+        for (; n >= 8; a += 8, b += 8, n -= 8) {
+            std::uint64_t x;
+            std::uint64_t y;
+            std::memcpy(&x, a, 8);
+            std::memcpy(&y, b, 8);
+            if (x != y) {
+                return false;
+            }
+        }
+        for (; n > 0; --n) {
+            if (*a++ != *b++) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Values the loader and the type conversion write for a great many nodes; stored once.
+    static constexpr std::string_view kCommonValues[] = {"null", "True", "False", "false", "0"};
+    // Which of kCommonValues `value` is, or -1.
+    static int CommonValue(std::string_view value) noexcept {
+        switch (value.size()) {
+        case 1:
+            return value == kCommonValues[4] ? 4 : -1;
+        case 4:
+            return value == kCommonValues[0] ? 0 : value == kCommonValues[1] ? 1 : -1;
+        case 5:
+            return value == kCommonValues[2] ? 2 : value == kCommonValues[3] ? 3 : -1;
+        default:
+            return -1;
+        }
+    }
+    TTextRef CommonRef(int which) {
+        TTextRef& ref = FCommonValues[which];
+        if (ref == 0) {
+            ref = FTexts.Add(kCommonValues[which]);
+        }
+        return ref;
+    }
     TTextRef StoreValue(std::string_view value);
     TTextRef StoreValue(std::string_view value, std::string_view originalNumber);
     void SetValueRef(TNodeId node, std::string_view value);
@@ -392,6 +462,9 @@ private:
     std::uint32_t FSelectedCount = 0;
     TNodeId FSelectionParent = kRoot;
     TNodeId FFocused = kNoNode;
+    // No node was hidden or expanded since the store was last empty: the nodes on view are
+    // the top-level ones.
+    bool FPlainView = true;
     int FFocusedColumn = kColumnNone;
     int FUpdateDepth = 0;
     unsigned FPendingChanges = 0;
@@ -402,17 +475,9 @@ private:
 
     TTextArena FTexts;
     TNamePool FNames;
-    // The names last appended at each sibling index below a parent of each depth: the members
-    // of a record mostly have the names of the previous record's, at the same places.
-    struct TCousin {
-        TNameId Id = 0;
-        std::uint32_t Size = 0;
-        const char* Text = nullptr; // the pool's copy of the name
-    };
-    static constexpr std::uint32_t kCousins = 32;
-    static constexpr std::uint16_t kCousinDepths = 64;
     std::vector<std::array<TCousin, kCousins>> FCousins;
-    TTextRef FCommonValues[5] = {}; // shared texts of values that repeat everywhere
+    TTextRef FCommonValues[std::size(kCommonValues)] =
+        {}; // shared texts of values that repeat everywhere
     // Names of the members of a wide parent, appended one after the other: the first
     // kWideProbe past the cousins are interned, and when hardly any of them was known the
     // rest of that parent's names are stored without the lookup table (one object of

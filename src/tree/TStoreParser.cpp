@@ -1,6 +1,7 @@
 #include "tree/TStoreParser.h"
 
 #include "tree/TNodeStore.h"
+#include "tree/TNodeStoreBuilder.h"
 #include "tree/TValueText.h"
 #include "json/TJSONreader.h"
 
@@ -14,7 +15,7 @@ public:
     // true on success; the store holds what a value gives.
     using TValue = bool;
 
-    TSink(TNodeStore& store, TProgress* progress) noexcept : FStore(store), FProgress(progress) {}
+    TSink(TNodeStore& store, TProgress* progress) : FBuilder(store), FProgress(progress) {}
 
     void Attach(const TJSONreader<TSink>* reader) noexcept { FReader = reader; }
     bool TopIsObject() const noexcept { return FTop == jsObject; }
@@ -83,7 +84,7 @@ private:
             Top(kind);
             return;
         }
-        FStore.AppendChild(FParent, TNodeData{FName, value, kind, 1}, original);
+        FBuilder.Add(FName, value, kind, original);
         FName = {};
         Advance();
     }
@@ -103,37 +104,39 @@ private:
             // is only read.
             FTop = kind;
             FBuild = kind == jsObject;
-            return kNoNode;
+            return kTopLevel;
         }
         if (!FBuild) {
-            return kNoNode;
+            return kTopLevel;
         }
-        const TNodeId node =
-            FStore.AppendChild(FParent, TNodeData{FName, TValueText::kNull, kind, 1});
+        FBuilder.Open(FName, TValueText::kNull, kind);
         FName = {};
         Advance();
-        const TNodeId parent = FParent;
-        FParent = node;
-        return parent;
+        return kOpened;
     }
 
     TValue End(std::size_t mark) {
         if (!FBuild) {
             return true;
         }
-        if (FStore.ChildCount(FParent) > JSONreader::kMaxCount) {
+        if (FBuilder.ChildCount() > JSONreader::kMaxCount) {
             return false;
         }
-        FParent = static_cast<TNodeId>(mark);
+        if (mark == kOpened) {
+            FBuilder.Close();
+        }
         return true;
     }
 
-    TNodeStore& FStore;
+    // What Begin gives End: whether the container has a node of its own.
+    static constexpr std::size_t kTopLevel = 0;
+    static constexpr std::size_t kOpened = 1;
+
+    TNodeStore::TBuilder FBuilder;
     TProgress* FProgress;
     const TJSONreader<TSink>* FReader = nullptr;
     TJSONValueKind FTop = jsBase; // the kind of the top-level value once it began
     bool FBuild = false;
-    TNodeId FParent = kNoNode;
     std::string_view FName;
     TBuffer FNameBuffer;
     TBuffer FValueBuffer;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -307,6 +308,56 @@ TEST(TNodeStore, CountAndWalkOnViewMatchTheNodesOnViewOfARandomTree) {
         }
         EXPECT_EQ(walked, expected) << "round " << round;
         EXPECT_EQ(s.CountOnView(), expected.size()) << "round " << round;
+    }
+}
+
+// The count is kept cheap while nothing was hidden or expanded: it must still follow every
+// change that can make it differ from the number of top-level nodes.
+TEST(TNodeStore, CountOnViewFollowsEveryKindOfChange) {
+    TNodeStore s;
+    TNodeStore other;
+    Build(s, "a[a1[a11] a2] b c[c1]");
+    Build(other, "x[y[z]]");
+    other.ExpandAll();
+    const struct {
+        const char* What;
+        std::function<void()> Do;
+    } steps[] = {
+        {"as built", [] {}},
+        {"append", [&] { s.AppendChild(Find(s, "c1")); }},
+        {"insert", [&] { s.InsertAfter(Find(s, "a")); }},
+        {"delete", [&] { s.DeleteNode(Find(s, "b")); }},
+        {"show what is shown", [&] { s.SetVisible(Find(s, "a"), true); }},
+        {"collapse what is collapsed", [&] { s.SetExpanded(Find(s, "a"), false); }},
+        {"expand", [&] { s.SetExpanded(Find(s, "a"), true); }},
+        {"collapse", [&] { s.SetExpanded(Find(s, "a"), false); }},
+        {"clear",
+         [&] {
+             s.Clear();
+             Build(s, "a[a1[a11] a2] b c[c1]");
+         }},
+        {"hide", [&] { s.SetVisible(Find(s, "a2"), false); }},
+        {"hide a top-level node", [&] { s.SetVisible(Find(s, "b"), false); }},
+        {"clear again",
+         [&] {
+             s.Clear();
+             Build(s, "a[a1[a11] a2] b c[c1]");
+         }},
+        {"expand all", [&] { s.ExpandAll(); }},
+        {"collapse all", [&] { s.CollapseAll(); }},
+        {"adopt an expanded tree", [&] { s.Adopt(other); }},
+        {"the other side gets the old tree", [&] { other.SetVisible(other.First(), false); }},
+        {"adopt it back", [&] { s.Adopt(other); }},
+    };
+    for (const auto& step : steps) {
+        step.Do();
+        for (TNodeStore* store : {&s, &other}) {
+            std::uint32_t walked = 0;
+            for (TNodeId n = store->FirstOnView(); n != kNoNode; n = store->NextOnView(n)) {
+                ++walked;
+            }
+            EXPECT_EQ(store->CountOnView(), walked) << step.What;
+        }
     }
 }
 

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "tree/TNodeStore.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Fills an empty store with a document in document order, as a parser reads it: a container's
+// node, then its children up to the container's Close. The store ends up with what the same
+// AppendChild calls would give it (ids, links, sibling indices, levels, the handles of names
+// and texts), every node visible, collapsed and shown, but none of what each append into a
+// shown tree must do (checking the parent, telling observers, waiting for readers, going
+// through the parent's first child to link): a container's first child and count are written
+// once, when it closes.
+//
+// Until Finish the store is half made, so nobody but the builder may use it meanwhile, and only
+// from one thread. Finish (or the destructor) closes whatever is still open: a build that stops
+// early, on a parse that fails or an exception, leaves a whole store with the nodes added so
+// far. Raises what appending raises (std::bad_alloc, std::length_error), with nothing half made.
+class TNodeStore::TBuilder {
+public:
+    // `store` must be empty (new or cleared), with no observer and no bracket open; otherwise
+    // std::invalid_argument.
+    explicit TBuilder(TNodeStore& store);
+    ~TBuilder() { Finish(); }
+    TBuilder(const TBuilder&) = delete;
+    TBuilder& operator=(const TBuilder&) = delete;
+
+    // Appends a node as the last child of the innermost open container (the top level when
+    // none is open). `original`: the number's original text (see OriginalNumber), empty: none.
+    TNodeId Add(std::string_view name, std::string_view value, std::uint8_t type,
+                std::string_view original = {}) {
+        const TNameId nameRef = NameRef(name);
+        const TTextRef valueRef =
+            original.empty() ? ValueRef(value) : FStore.FTexts.AddPair(value, original);
+        return Link(nameRef, valueRef, type,
+                    static_cast<std::uint8_t>(original.empty() ? 0 : kHasOriginal));
+    }
+    // Appends a node as Add does and opens it: what is added next goes below it, up to Close.
+    TNodeId Open(std::string_view name, std::string_view value, std::uint8_t type);
+    // Closes the innermost open container (none: nothing happens).
+    void Close() noexcept;
+    // The children of the innermost open container so far.
+    std::uint32_t ChildCount() const noexcept { return FTop.Count; }
+    // Closes every container still open; the store is whole and ready for any use. Nothing
+    // may be added afterwards.
+    void Finish() noexcept;
+
+private:
+    struct TFrame {
+        TNodeId Node = kRoot;
+        TNodeId First = kNoNode;
+        TNodeId Last = kNoNode;
+        std::uint32_t Count = 0;
+        std::uint16_t Depth = 1; // of the children
+    };
+
+    TNameId NameRef(std::string_view name) {
+        if (name.empty()) {
+            return 0;
+        }
+        return FTop.Count < kCousins ? FStore.InternCousin(FRow[FTop.Count], name)
+                                     : FStore.InternWide(FTop.Node, FTop.Count, name);
+    }
+    TTextRef ValueRef(std::string_view value) {
+        const int common = CommonValue(value);
+        return common >= 0 ? FStore.CommonRef(common) : FStore.FTexts.Add(value);
+    }
+
+    TNodeId Link(TNameId name, TTextRef value, std::uint8_t type, std::uint8_t flags) {
+        if (FStore.FEnd >= FRoomEnd) {
+            MakeRoom();
+        }
+        const TNodeId id = FStore.FEnd++;
+        ++FStore.FCount;
+        TNodeRecord& r = FStore.FPages[id >> kPageBits][id & kPageMask];
+        r.Parent = FTop.Node;
+        r.FirstChild = kNoNode;
+        r.Prev = FTop.Last; // the first child's is written when its parent closes
+        r.Next = kNoNode;
+        r.ChildCount = 0;
+        r.Index = FTop.Count;
+        r.Name = name;
+        r.Depth = FTop.Depth;
+        r.Type = type;
+        r.Flags = static_cast<std::uint8_t>(kInUse | kVisible | kShown | flags);
+        r.Value = value;
+        if (FTop.Last != kNoNode) {
+            FStore.R(FTop.Last).Next = id;
+        } else {
+            FTop.First = id;
+        }
+        FTop.Last = id;
+        ++FTop.Count;
+        return id;
+    }
+    // The cousins of the children of a frame whose children are at `depth`, a row made when
+    // the frame opened.
+    TCousin* Row(std::uint16_t depth) const noexcept {
+        return FStore.FCousins[(static_cast<std::size_t>(depth) - 1) % kCousinDepths].data();
+    }
+    // Pages and commits memory for the next record, or raises.
+    void MakeRoom();
+    // Writes the links a frame kept back.
+    void Seal(const TFrame& frame) noexcept;
+
+    TNodeStore& FStore;
+    TFrame FTop;                // the innermost open container
+    std::vector<TFrame> FOuter; // the ones around it, outermost first
+    TCousin* FRow = nullptr;    // the cousins of FTop's children
+    TNodeId FRoomEnd = 0;       // records below this id have memory
+    bool FDone = false;
+};

@@ -1,0 +1,210 @@
+#include "tree/TNodeStoreBuilder.h"
+
+#include "TNodeStoreTestSupport.h"
+#include "tree/TNodeStoreObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace store_test;
+
+namespace {
+
+constexpr TNodeId kRoot = TNodeStore::kRoot;
+
+// One step of a build: a leaf, a container opened, or the innermost one closed.
+struct TStep {
+    enum { kAdd, kOpen, kClose } What;
+    std::string Name;
+    std::string Value;
+    std::uint8_t Type = jsString;
+    std::string Original;
+};
+
+// A document with what the name and value sharing has to get right: records whose members
+// change names and places, a wide parent of distinct names past the probe that stops sharing
+// them, a wide parent of repeating names, a chain deeper than the rows of remembered names,
+// whose names at depths that share a row differ, original numbers and the common values.
+std::vector<TStep> Document() {
+    std::vector<TStep> steps;
+    auto add = [&](std::string name, std::string value, std::uint8_t type = jsString,
+                   std::string original = {}) {
+        steps.push_back(
+            {TStep::kAdd, std::move(name), std::move(value), type, std::move(original)});
+    };
+    auto open = [&](std::string name, std::uint8_t type = jsObject) {
+        steps.push_back({TStep::kOpen, std::move(name), "null", type, {}});
+    };
+    auto close = [&] { steps.push_back({TStep::kClose, {}, {}, 0, {}}); };
+    add("source", "generated");
+    open("records", jsList);
+    for (int i = 0; i < 200; ++i) {
+        open("");
+        add("id", std::to_string(i), jsNumber);
+        add(i % 7 ? "name" : "title", "r" + std::to_string(i % 3));
+        add("flag", i % 2 ? "True" : "False", jsBoolean);
+        add("none", "null", jsNull);
+        add("score", "0.1", jsNumber, "0.10");
+        if (i % 5 == 0) {
+            add("", "0", jsNumber);
+        }
+        open("address");
+        add("city", "Kaunas");
+        add("zip", i % 4 ? "false" : "0");
+        close();
+        close();
+    }
+    close();
+    open("distinct");
+    for (int i = 0; i < 6000; ++i) {
+        add("field" + std::to_string(i), std::to_string(i), jsNumber);
+    }
+    close();
+    open("repeating");
+    for (int i = 0; i < 6000; ++i) {
+        add("k" + std::to_string(i % 40), "v");
+    }
+    close();
+    open("chain");
+    for (int depth = 0; depth < 300; ++depth) {
+        add("level", std::to_string(depth), jsNumber);
+        add(depth % 3 ? "label" : "tag" + std::to_string(depth % 128), "x");
+        open("child");
+    }
+    for (int depth = 0; depth <= 300; ++depth) {
+        close();
+    }
+    add("", "");
+    return steps;
+}
+
+// Node by node: links, level, record and the handles of its texts.
+std::vector<std::string> Rows(const TNodeStore& s) {
+    std::vector<std::string> rows;
+    for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+        const TNodeStore::TRecordState state = s.RecordState(n);
+        rows.push_back(std::to_string(n) + ' ' + std::to_string(s.Parent(n)) + ' ' +
+                       std::to_string(s.Level(n)) + ' ' + std::to_string(s.SiblingIndex(n)) + ' ' +
+                       std::to_string(s.NodeType(n)) + ' ' + std::string(s.Name(n)) + '|' +
+                       std::string(s.Value(n)) + '|' + std::string(s.OriginalNumber(n)) + '|' +
+                       std::to_string(state.Name) + ' ' + std::to_string(state.Value) + ' ' +
+                       std::to_string(state.Flags) + ' ' + std::to_string(s.IsVisible(n)) +
+                       std::to_string(s.Expanded(n)) + std::to_string(s.Shown(n)));
+    }
+    return rows;
+}
+
+// The same rows as the steps say, from the steps alone.
+std::vector<std::string> Expected(const std::vector<TStep>& steps) {
+    std::vector<std::string> rows;
+    std::vector<std::string> open;
+    for (const TStep& step : steps) {
+        if (step.What == TStep::kClose) {
+            open.pop_back();
+            continue;
+        }
+        rows.push_back(std::to_string(open.size()) + ' ' + step.Name + '|' + step.Value + '|' +
+                       step.Original);
+        if (step.What == TStep::kOpen) {
+            open.push_back(step.Name);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::string> Written(const TNodeStore& s) {
+    std::vector<std::string> rows;
+    for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
+        rows.push_back(std::to_string(s.Level(n)) + ' ' + std::string(s.Name(n)) + '|' +
+                       std::string(s.Value(n)) + '|' + std::string(s.OriginalNumber(n)));
+    }
+    return rows;
+}
+
+TEST(TNodeStoreBuilder, BuildsWhatAppendingNodeByNodeBuilds) {
+    const std::vector<TStep> steps = Document();
+    TNodeStore appended;
+    std::vector<TNodeId> parents{kRoot};
+    for (const TStep& step : steps) {
+        if (step.What == TStep::kClose) {
+            parents.pop_back();
+            continue;
+        }
+        const TNodeId node = appended.AppendChild(
+            parents.back(), {step.Name, step.Value, step.Type, 1}, step.Original);
+        if (step.What == TStep::kOpen) {
+            parents.push_back(node);
+        }
+    }
+    TNodeStore built;
+    {
+        TNodeStore::TBuilder builder(built);
+        for (const TStep& step : steps) {
+            if (step.What == TStep::kAdd) {
+                builder.Add(step.Name, step.Value, step.Type, step.Original);
+            } else if (step.What == TStep::kOpen) {
+                builder.Open(step.Name, step.Value, step.Type);
+            } else {
+                builder.Close();
+            }
+        }
+    }
+    EXPECT_EQ(Inconsistency(built), "");
+    EXPECT_EQ(Written(built), Expected(steps));
+    EXPECT_EQ(Rows(built), Rows(appended));
+    EXPECT_EQ(built.Count(), appended.Count());
+    EXPECT_EQ(built.CountOnView(), appended.ChildCount(kRoot));
+    EXPECT_GT(built.StructureChangeCount(), 0u);
+}
+
+TEST(TNodeStoreBuilder, ABuildStoppedHalfwayLeavesAWholeStore) {
+    TNodeStore s;
+    {
+        TNodeStore::TBuilder builder(s);
+        builder.Add("a", "1", jsNumber);
+        builder.Open("b", "null", jsObject);
+        builder.Add("b1", "2", jsNumber);
+        builder.Open("b2", "null", jsList);
+        builder.Add("", "3", jsNumber);
+        EXPECT_EQ(builder.ChildCount(), 1u);
+        builder.Close();
+        EXPECT_EQ(builder.ChildCount(), 2u);
+        builder.Open("b3", "null", jsList);
+        builder.Open("", "null", jsList);
+        builder.Add("", "4", jsNumber);
+        // Gone with three containers open, as when the parse fails.
+    }
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(Shape(s), "a b[b1 b2[] b3[[]]]");
+    EXPECT_EQ(s.Count(), 8u);
+    // A whole store for every use: editing it keeps it so.
+    const TNodeId b3 = Find(s, "b3");
+    s.AppendChild(b3, {"b31", "5", jsString, 1});
+    s.DeleteNode(Find(s, "b2"));
+    s.InsertAfter(Find(s, "a"));
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(s.ChildCount(b3), 2u);
+}
+
+TEST(TNodeStoreBuilder, OnlyAnEmptyStoreNobodyWatchesIsBuilt) {
+    TNodeStore used;
+    used.AppendChild();
+    EXPECT_THROW(TNodeStore::TBuilder{used}, std::invalid_argument);
+    used.Clear(); // empty again
+    EXPECT_NO_THROW(TNodeStore::TBuilder{used});
+
+    TNodeStore watched;
+    TNodeStoreObserver observer;
+    watched.AddObserver(&observer);
+    EXPECT_THROW(TNodeStore::TBuilder{watched}, std::invalid_argument);
+    watched.RemoveObserver(&observer);
+
+    TNodeStore bracketed;
+    TNodeStore::TUpdateGuard guard(bracketed);
+    EXPECT_THROW(TNodeStore::TBuilder{bracketed}, std::invalid_argument);
+}
+
+} // namespace
