@@ -73,7 +73,7 @@ TNameId TNamePool::Intern(std::string_view name) {
     return id;
 }
 
-TNameId TNamePool::Store(std::string_view name) {
+TNameId TNamePool::StoreSlow(std::string_view name) {
     if (FCount >= 0xffffffffu) {
         throw std::length_error("name pool full");
     }
@@ -84,10 +84,6 @@ TNameId TNamePool::Store(std::string_view name) {
     FPages[id >> kPageBits][id & kPageMask] = FTexts.Add(name);
     ++FCount;
     return id;
-}
-
-TNameId TNamePool::AddUnshared(std::string_view name) {
-    return name.empty() ? 0 : Store(name);
 }
 
 void TNamePool::Grow() {

@@ -33,7 +33,7 @@ public:
     // A handle for `name` that is not entered in the lookup table: for names that will not be
     // asked for again (the members of a wide object seldom share a name). Interning the same
     // text later gives another handle; handles only ever lead to their texts.
-    TNameId AddUnshared(std::string_view name);
+    TNameId AddUnshared(std::string_view name) { return name.empty() ? 0 : Store(name); }
     // Whether the last Intern found its name already there.
     bool LastWasKnown() const { return FLastKnown; }
 
@@ -77,7 +77,17 @@ private:
 
     static std::uint64_t Hash(std::string_view name) noexcept;
     void Grow();
-    TNameId Store(std::string_view name);
+    TNameId Store(std::string_view name) {
+        // Inline while the page of handles has room.
+        const std::size_t id = FCount;
+        if (id >= FPages.size() << kPageBits || id >= 0xffffffffu) {
+            return StoreSlow(name);
+        }
+        FPages[id >> kPageBits][id & kPageMask] = FTexts.Add(name);
+        ++FCount;
+        return static_cast<TNameId>(id);
+    }
+    TNameId StoreSlow(std::string_view name);
 
     TTextArena FTexts;
     std::vector<std::unique_ptr<TTextRef[]>> FPages; // by handle: the stored text

@@ -521,7 +521,7 @@ void TNodeStore::Adopt(TNodeStore& other) {
 
 // --- Records ---
 
-TNameId TNodeStore::InternWide(TNodeId parent, std::uint32_t index, std::string_view name) {
+TNameId TNodeStore::InternWideProbe(TNodeId parent, std::uint32_t index, std::string_view name) {
     if (parent != FWideParent || index == kCousins) {
         FWideParent = parent;
         FWideKnown = 0;

@@ -373,7 +373,13 @@ private:
     void ClearSelectionQuietly();
     TNameId InternAt(TNodeId parent, std::uint16_t parentDepth, std::uint32_t index,
                      std::string_view name);
-    TNameId InternWide(TNodeId parent, std::uint32_t index, std::string_view name);
+    TNameId InternWide(TNodeId parent, std::uint32_t index, std::string_view name) {
+        // Once a wide parent's names were found not to repeat, the rest go in without a look.
+        return FWideUnshared && parent == FWideParent && index != kCousins
+                   ? FNames.AddUnshared(name)
+                   : InternWideProbe(parent, index, name);
+    }
+    TNameId InternWideProbe(TNodeId parent, std::uint32_t index, std::string_view name);
     // The names last appended at each sibling index below a parent of each depth: the members
     // of a record mostly have the names of the previous record's, at the same places. Depths
     // share rows modulo kCousinDepths, so a deep chain of the same members hits them as well.
@@ -400,23 +406,31 @@ private:
                    : InternNewCousin(cousin, name);
     }
     TNameId InternNewCousin(TCousin& cousin, std::string_view name);
-    // Names are short: comparing them in place beats calling the library.
+    // Names are short: comparing them in place beats calling the library. Words that
+    // overlap cover the tail, so no byte is compared alone and none is read out of bounds.
     static bool SameName(const char* a, const char* b, std::size_t n) noexcept {
-        for (; n >= 8; a += 8, b += 8, n -= 8) {
-            std::uint64_t x;
-            std::uint64_t y;
-            std::memcpy(&x, a, 8);
-            std::memcpy(&y, b, 8);
-            if (x != y) {
-                return false;
+        const auto word = [](const char* p, auto bytes) {
+            decltype(bytes) w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8) {
+                if (word(a + i, std::uint64_t{}) != word(b + i, std::uint64_t{})) {
+                    return false;
+                }
             }
+            return word(a + n - 8, std::uint64_t{}) == word(b + n - 8, std::uint64_t{});
         }
-        for (; n > 0; --n) {
-            if (*a++ != *b++) {
-                return false;
-            }
+        if (n >= 4) {
+            return word(a, std::uint32_t{}) == word(b, std::uint32_t{}) &&
+                   word(a + n - 4, std::uint32_t{}) == word(b + n - 4, std::uint32_t{});
         }
-        return true;
+        if (n >= 2) {
+            return word(a, std::uint16_t{}) == word(b, std::uint16_t{}) &&
+                   word(a + n - 2, std::uint16_t{}) == word(b + n - 2, std::uint16_t{});
+        }
+        return n == 0 || *a == *b;
     }
     // Values the loader and the type conversion write for a great many nodes; stored once.
     static constexpr std::string_view kCommonValues[] = {"null", "True", "False", "false", "0"};

@@ -9,8 +9,10 @@ TNodeStore::TBuilder::TBuilder(TNodeStore& store) : FStore(store) {
         throw std::invalid_argument("a builder needs an empty store");
     }
     store.FReaders->WaitIdle();
+    FFrames.reserve(64);
+    FFrames.emplace_back();
+    FTop = &FFrames.back();
     FRow = store.CousinRow(0);
-    FOuter.reserve(64);
 }
 
 void TNodeStore::TBuilder::MakeRoom() {
@@ -33,17 +35,16 @@ void TNodeStore::TBuilder::MakeRoom() {
 
 TNodeId TNodeStore::TBuilder::Open(std::string_view name, std::string_view value,
                                    std::uint8_t type) {
-    if (FTop.Depth == std::numeric_limits<std::uint16_t>::max()) {
+    const std::uint16_t depth = FTop->Depth;
+    if (depth == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
     }
-    if (FOuter.size() == FOuter.capacity()) {
-        FOuter.reserve(2 * FOuter.size()); // so that nothing can fail once the node is in
-    }
-    TCousin* row = FStore.CousinRow(FTop.Depth); // may move the rows
-    FRow = Row(FTop.Depth);
+    TCousin* row = FStore.CousinRow(depth); // may move the rows
+    FRow = Row(depth);
     const TNodeId node = Add(name, value, type);
-    FOuter.push_back(FTop);
-    FTop = TFrame{node, kNoNode, kNoNode, 0, static_cast<std::uint16_t>(FTop.Depth + 1)};
+    // Should this fail, the node stays, childless, and the build ends with the exception.
+    FFrames.push_back(TFrame{node, kNoNode, kNoNode, 0, static_cast<std::uint16_t>(depth + 1)});
+    FTop = &FFrames.back();
     FRow = row;
     return node;
 }
@@ -58,13 +59,13 @@ void TNodeStore::TBuilder::Seal(const TFrame& frame) noexcept {
 }
 
 void TNodeStore::TBuilder::Close() noexcept {
-    if (FOuter.empty()) {
+    if (FFrames.size() == 1) {
         return;
     }
-    Seal(FTop);
-    FTop = FOuter.back();
-    FOuter.pop_back();
-    FRow = Row(FTop.Depth);
+    Seal(*FTop);
+    FFrames.pop_back();
+    FTop = &FFrames.back();
+    FRow = Row(FTop->Depth);
 }
 
 void TNodeStore::TBuilder::Finish() noexcept {
@@ -72,10 +73,10 @@ void TNodeStore::TBuilder::Finish() noexcept {
         return;
     }
     FDone = true;
-    while (!FOuter.empty()) {
+    while (FFrames.size() > 1) {
         Close();
     }
-    Seal(FTop);
+    Seal(*FTop);
     ++FStore.FChangeCount;
     ++FStore.FStructureChangeCount;
 }

@@ -42,7 +42,7 @@ public:
     // Closes the innermost open container (none: nothing happens).
     void Close() noexcept;
     // The children of the innermost open container so far.
-    std::uint32_t ChildCount() const noexcept { return FTop.Count; }
+    std::uint32_t ChildCount() const noexcept { return FTop->Count; }
     // Closes every container still open; the store is whole and ready for any use. Nothing
     // may be added afterwards.
     void Finish() noexcept;
@@ -60,8 +60,8 @@ private:
         if (name.empty()) {
             return 0;
         }
-        return FTop.Count < kCousins ? FStore.InternCousin(FRow[FTop.Count], name)
-                                     : FStore.InternWide(FTop.Node, FTop.Count, name);
+        return FTop->Count < kCousins ? FStore.InternCousin(FRow[FTop->Count], name)
+                                      : FStore.InternWide(FTop->Node, FTop->Count, name);
     }
     TTextRef ValueRef(std::string_view value) {
         const int common = CommonValue(value);
@@ -75,24 +75,24 @@ private:
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
         TNodeRecord& r = FStore.FPages[id >> kPageBits][id & kPageMask];
-        r.Parent = FTop.Node;
+        r.Parent = FTop->Node;
         r.FirstChild = kNoNode;
-        r.Prev = FTop.Last; // the first child's is written when its parent closes
+        r.Prev = FTop->Last; // the first child's is written when its parent closes
         r.Next = kNoNode;
         r.ChildCount = 0;
-        r.Index = FTop.Count;
+        r.Index = FTop->Count;
         r.Name = name;
-        r.Depth = FTop.Depth;
+        r.Depth = FTop->Depth;
         r.Type = type;
         r.Flags = static_cast<std::uint8_t>(kInUse | kVisible | kShown | flags);
         r.Value = value;
-        if (FTop.Last != kNoNode) {
-            FStore.R(FTop.Last).Next = id;
+        if (FTop->Last != kNoNode) {
+            FStore.R(FTop->Last).Next = id;
         } else {
-            FTop.First = id;
+            FTop->First = id;
         }
-        FTop.Last = id;
-        ++FTop.Count;
+        FTop->Last = id;
+        ++FTop->Count;
         return id;
     }
     // The cousins of the children of a frame whose children are at `depth`, a row made when
@@ -106,9 +106,9 @@ private:
     void Seal(const TFrame& frame) noexcept;
 
     TNodeStore& FStore;
-    TFrame FTop;                // the innermost open container
-    std::vector<TFrame> FOuter; // the ones around it, outermost first
-    TCousin* FRow = nullptr;    // the cousins of FTop's children
-    TNodeId FRoomEnd = 0;       // records below this id have memory
+    std::vector<TFrame> FFrames; // the open containers, the top level first
+    TFrame* FTop = nullptr;      // the innermost, FFrames.back()
+    TCousin* FRow = nullptr;     // the cousins of its children
+    TNodeId FRoomEnd = 0;        // records below this id have memory
     bool FDone = false;
 };

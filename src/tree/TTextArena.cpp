@@ -99,7 +99,7 @@ TTextRef TTextArena::AddSlow(std::string_view text) {
     return static_cast<TTextRef>(p - FBase);
 }
 
-TTextRef TTextArena::AddPair(std::string_view first, std::string_view second) {
+TTextRef TTextArena::AddPairSlow(std::string_view first, std::string_view second) {
     const std::size_t size =
         PrefixSize(first.size()) + first.size() + PrefixSize(second.size()) + second.size();
     char* p = Allocate(size);

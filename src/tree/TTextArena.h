@@ -44,7 +44,26 @@ public:
     }
     // Stores `first` with `second` right behind it: Get gives `first`, Second gives `second`.
     // Never 0, even for two empty texts, so that the pair can be told from "no text".
-    TTextRef AddPair(std::string_view first, std::string_view second);
+    TTextRef AddPair(std::string_view first, std::string_view second) {
+        // Inline for two short texts that fit the committed part, as Add.
+        const std::size_t a = first.size();
+        const std::size_t b = second.size();
+        if (a < 0x80 && b < 0x80 && FUsed + a + b + 1 < FCommitted) {
+            char* p = FBase + FUsed;
+            p[0] = static_cast<char>(a);
+            if (a != 0) { // an empty text may have no address
+                std::memcpy(p + 1, first.data(), a);
+            }
+            p[a + 1] = static_cast<char>(b);
+            if (b != 0) {
+                std::memcpy(p + a + 2, second.data(), b);
+            }
+            const auto ref = static_cast<TTextRef>(FUsed);
+            FUsed += a + b + 2;
+            return ref;
+        }
+        return AddPairSlow(first, second);
+    }
 
     // The text behind `ref`; valid until Clear.
     std::string_view Get(TTextRef ref) const {
@@ -92,6 +111,7 @@ public:
 
 private:
     TTextRef AddSlow(std::string_view text);
+    TTextRef AddPairSlow(std::string_view first, std::string_view second);
     // Room for `size` more bytes; gives where they go.
     char* Allocate(std::size_t size);
     void Grow(std::size_t size);
