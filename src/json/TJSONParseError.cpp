@@ -1,5 +1,7 @@
 #include "json/TJSONParseError.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -61,7 +63,53 @@ std::size_t Characters(const char* p, std::size_t n) noexcept {
 
 } // namespace
 
+bool TJSONParseError::TLocator::ScanLineFeeds(std::string_view text, std::size_t end) noexcept {
+    const char* const p = text.data();
+    // A CR up to `end`, or at `end` itself, where it would pair with a line feed before it.
+    const std::size_t reach = end < text.size() ? end + 1 : end;
+    if (std::memchr(p + FNext, '\r', reach - FNext)) {
+        return false;
+    }
+    // The line feeds counted sixteen bytes at a time, in the bytes of accumulators (a match
+    // is -1) that take two a round, summed before a byte could overflow.
+    const __m128i lf = _mm_set1_epi8('\n');
+    const auto load = [p](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    };
+    std::size_t lines = 0;
+    std::size_t i = FNext;
+    while (end - i >= 64) {
+        __m128i a = _mm_setzero_si128();
+        __m128i b = _mm_setzero_si128();
+        for (std::size_t k = 0; k < 127 && end - i >= 64; ++k, i += 64) {
+            a = _mm_sub_epi8(a, _mm_cmpeq_epi8(load(i), lf));
+            b = _mm_sub_epi8(b, _mm_cmpeq_epi8(load(i + 16), lf));
+            a = _mm_sub_epi8(a, _mm_cmpeq_epi8(load(i + 32), lf));
+            b = _mm_sub_epi8(b, _mm_cmpeq_epi8(load(i + 48), lf));
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero));
+        lines += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    }
+    for (; i < end; ++i) {
+        lines += p[i] == '\n' ? 1 : 0;
+    }
+    if (lines) {
+        FLine += lines;
+        FLineStart = static_cast<std::size_t>(
+                         static_cast<const char*>(memrchr(p + FNext, '\n', end - FNext)) - p) +
+                     1;
+    }
+    FNext = end;
+    return true;
+}
+
 void TJSONParseError::TLocator::Scan(std::string_view text, std::size_t end) noexcept {
+    // Most texts break lines with LF alone: then one pass counts them.
+    if (FNext >= end || ScanLineFeeds(text, end)) {
+        return;
+    }
     const char* const begin = text.data();
     // Line breaks are rare next to other bytes: find each with memchr, and look for the other
     // kind again only once the scan has passed the one found, so that a text of many lines of

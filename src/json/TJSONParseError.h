@@ -60,6 +60,9 @@ struct TJSONParseError {
     private:
         // Breaks up to `end` from FNext on; gives where the scan stopped.
         void Scan(std::string_view text, std::size_t end) noexcept;
+        // The same where every break up to `end` is a lone LF; false, with nothing changed,
+        // where a CR takes part.
+        bool ScanLineFeeds(std::string_view text, std::size_t end) noexcept;
 
         std::size_t FLine = 1;
         std::size_t FLineStart = 0; // the first byte of the current line

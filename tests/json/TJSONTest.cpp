@@ -351,15 +351,23 @@ std::pair<std::size_t, std::size_t> PlaceOf(const std::string& text, std::size_t
 
 // A reader that gives its text back as it goes locates a fault as one that kept it all, with
 // the bytes taken in at any points before the fault (a break pair or a character split
-// between two steps included).
+// between two steps included). Every other text is long, with many line feeds and seldom a
+// CR, as most documents are.
 TEST(TJSONerrors, LocatedTheSameWhenTheTextIsTakenInPieces) {
     std::mt19937 random(5);
     const char bytes[] = {'\n', '\r', 'a', '\xC3', '\xA9'};
     for (int round = 0; round < 20000; ++round) {
+        const bool longText = round % 2 == 1;
         std::string text;
-        const std::size_t size = random() % 40;
+        const std::size_t size = random() % (longText ? 600 : 40);
         for (std::size_t i = 0; i < size; ++i) {
-            text += bytes[random() % sizeof bytes];
+            if (!longText) {
+                text += bytes[random() % sizeof bytes];
+            } else if (random() % 8 == 0) {
+                text += '\n';
+            } else {
+                text += random() % 1500 == 0 ? '\r' : bytes[2 + random() % 3];
+            }
         }
         TJSONParseError error;
         error.Set(TJSONErrorKind::ExpectedValue, random() % (size + 3));
@@ -370,7 +378,7 @@ TEST(TJSONerrors, LocatedTheSameWhenTheTextIsTakenInPieces) {
         ASSERT_EQ(error.Column, column);
         TJSONParseError::TLocator locator;
         for (std::size_t done = 0; done < error.Offset && done <= size;) {
-            done += 1 + random() % 6;
+            done += 1 + random() % (longText ? 120 : 6);
             if (done <= error.Offset) {
                 locator.Skip(text, done);
             }
@@ -403,6 +411,23 @@ TEST(TJSONerrors, LocatedOnLongLines) {
             EXPECT_EQ(error.Column, column);
             EXPECT_EQ(column, (wide ? pairs : 2 * pairs) + 7);
         }
+    }
+}
+
+// Line feeds by the hundred thousand, taken in at once and in pieces, are all counted.
+TEST(TJSONerrors, LocatedPastManyLines) {
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{4093}, std::size_t{70001}}) {
+        SCOPED_TRACE(piece);
+        const std::string text = std::string(300000, '\n') + "ab\n" + std::string(50, 'c') + "x";
+        TJSONParseError error;
+        error.Set(TJSONErrorKind::ExpectedValue, text.size() - 1);
+        TJSONParseError::TLocator locator;
+        for (std::size_t done = piece; piece && done < error.Offset; done += piece) {
+            locator.Skip(text, done);
+        }
+        locator.Locate(error, text);
+        EXPECT_EQ(error.Line, 300002u);
+        EXPECT_EQ(error.Column, 51u);
     }
 }
 
