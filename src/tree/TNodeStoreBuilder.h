@@ -75,6 +75,9 @@ private:
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
         TNodeRecord& r = FStore.FPages[id >> kPageBits][id & kPageMask];
+        // Records go to memory nothing has read yet: ask for the lines a little ahead (past
+        // the committed end the hint is dropped, it never faults).
+        __builtin_prefetch(&r + 8, 1);
         r.Parent = FTop->Node;
         r.FirstChild = kNoNode;
         r.Prev = FTop->Last; // the first child's is written when its parent closes
