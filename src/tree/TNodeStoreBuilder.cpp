@@ -12,6 +12,7 @@ TNodeStore::TBuilder::TBuilder(TNodeStore& store) : FStore(store) {
     FFrames.reserve(64);
     FFrames.emplace_back();
     FTop = &FFrames.back();
+    FTop->Record = &store.R(kRoot);
     FRow = store.CousinRow(0);
 }
 
@@ -29,6 +30,8 @@ void TNodeStore::TBuilder::MakeRoom() {
     // Up to the end of what the last page has committed, never past the highest id.
     const std::uint64_t pageStart = std::uint64_t{id} & ~std::uint64_t{kPageMask};
     const std::uint64_t end = pageStart + FStore.FLastCommitted / sizeof(TNodeRecord);
+    FPage = FStore.FPages[id >> kPageBits];
+    FPageStart = static_cast<TNodeId>(pageStart);
     FRoomEnd =
         static_cast<TNodeId>(std::min<std::uint64_t>(end, std::numeric_limits<TNodeId>::max()));
 }
@@ -43,26 +46,17 @@ TNodeId TNodeStore::TBuilder::Open(std::string_view name, std::string_view value
     FRow = Row(depth);
     const TNodeId node = Add(name, value, type);
     // Should this fail, the node stays, childless, and the build ends with the exception.
-    FFrames.push_back(TFrame{node, kNoNode, kNoNode, 0, static_cast<std::uint16_t>(depth + 1)});
+    FFrames.push_back(
+        TFrame{node, kNoNode, 0, static_cast<std::uint16_t>(depth + 1), &FPage[node - FPageStart]});
     FTop = &FFrames.back();
     FRow = row;
     return node;
-}
-
-void TNodeStore::TBuilder::Seal(const TFrame& frame) noexcept {
-    TNodeRecord& p = FStore.R(frame.Node);
-    p.FirstChild = frame.First;
-    p.ChildCount = frame.Count;
-    if (frame.First != kNoNode) {
-        FStore.R(frame.First).Prev = frame.Last;
-    }
 }
 
 void TNodeStore::TBuilder::Close() noexcept {
     if (FFrames.size() == 1) {
         return;
     }
-    Seal(*FTop);
     FFrames.pop_back();
     FTop = &FFrames.back();
     FRow = Row(FTop->Depth);
@@ -73,10 +67,6 @@ void TNodeStore::TBuilder::Finish() noexcept {
         return;
     }
     FDone = true;
-    while (FFrames.size() > 1) {
-        Close();
-    }
-    Seal(*FTop);
     ++FStore.FChangeCount;
     ++FStore.FStructureChangeCount;
 }

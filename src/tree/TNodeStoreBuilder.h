@@ -10,14 +10,14 @@
 // node, then its children up to the container's Close. The store ends up with what the same
 // AppendChild calls would give it (ids, links, sibling indices, levels, the handles of names
 // and texts), every node visible, collapsed and shown, but none of what each append into a
-// shown tree must do (checking the parent, telling observers, waiting for readers, going
-// through the parent's first child to link): a container's first child and count are written
-// once, when it closes.
+// shown tree must do (checking the parent, telling observers, waiting for readers, looking up
+// the parent and its first and last child): the builder keeps them at hand for each open
+// container.
 //
-// Until Finish the store is half made, so nobody but the builder may use it meanwhile, and only
-// from one thread. Finish (or the destructor) closes whatever is still open: a build that stops
-// early, on a parse that fails or an exception, leaves a whole store with the nodes added so
-// far. Raises what appending raises (std::bad_alloc, std::length_error), with nothing half made.
+// Until Finish nobody but the builder may use the store, and only from one thread. Every call
+// leaves the links whole, so a build that stops early, on a parse that fails or an exception,
+// leaves a store with the nodes added so far, ready for any use once finished. Raises what
+// appending raises (std::bad_alloc, std::length_error), with nothing half made.
 class TNodeStore::TBuilder {
 public:
     // `store` must be empty (new or cleared), with no observer and no bracket open; otherwise
@@ -43,17 +43,19 @@ public:
     void Close() noexcept;
     // The children of the innermost open container so far.
     std::uint32_t ChildCount() const noexcept { return FTop->Count; }
-    // Closes every container still open; the store is whole and ready for any use. Nothing
-    // may be added afterwards.
+    // Ends the build (also when containers are still open): the store is ready for any use.
+    // Nothing may be added afterwards.
     void Finish() noexcept;
 
 private:
     struct TFrame {
         TNodeId Node = kRoot;
-        TNodeId First = kNoNode;
         TNodeId Last = kNoNode;
         std::uint32_t Count = 0;
         std::uint16_t Depth = 1; // of the children
+        TNodeRecord* Record = nullptr;
+        TNodeRecord* FirstRecord = nullptr;
+        TNodeRecord* LastRecord = nullptr;
     };
 
     TNameId NameRef(std::string_view name) {
@@ -74,13 +76,13 @@ private:
         }
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
-        TNodeRecord& r = FStore.FPages[id >> kPageBits][id & kPageMask];
+        TNodeRecord& r = FPage[id - FPageStart];
         // Records go to memory nothing has read yet: ask for the lines a little ahead (past
         // the committed end the hint is dropped, it never faults).
         __builtin_prefetch(&r + 8, 1);
         r.Parent = FTop->Node;
         r.FirstChild = kNoNode;
-        r.Prev = FTop->Last; // the first child's is written when its parent closes
+        r.Prev = FTop->Last != kNoNode ? FTop->Last : id;
         r.Next = kNoNode;
         r.ChildCount = 0;
         r.Index = FTop->Count;
@@ -89,13 +91,18 @@ private:
         r.Type = type;
         r.Flags = static_cast<std::uint8_t>(kInUse | kVisible | kShown | flags);
         r.Value = value;
+        // The parent and its first child are written each time, while their lines are
+        // likely still in the cache, not once at the end, when they no longer are.
         if (FTop->Last != kNoNode) {
-            FStore.R(FTop->Last).Next = id;
+            FTop->LastRecord->Next = id;
+            FTop->FirstRecord->Prev = id;
         } else {
-            FTop->First = id;
+            FTop->FirstRecord = &r;
+            FTop->Record->FirstChild = id;
         }
         FTop->Last = id;
-        ++FTop->Count;
+        FTop->LastRecord = &r;
+        FTop->Record->ChildCount = ++FTop->Count;
         return id;
     }
     // The cousins of the children of a frame whose children are at `depth`, a row made when
@@ -105,13 +112,13 @@ private:
     }
     // Pages and commits memory for the next record, or raises.
     void MakeRoom();
-    // Writes the links a frame kept back.
-    void Seal(const TFrame& frame) noexcept;
 
     TNodeStore& FStore;
-    std::vector<TFrame> FFrames; // the open containers, the top level first
-    TFrame* FTop = nullptr;      // the innermost, FFrames.back()
-    TCousin* FRow = nullptr;     // the cousins of its children
-    TNodeId FRoomEnd = 0;        // records below this id have memory
+    std::vector<TFrame> FFrames;  // the open containers, the top level first
+    TFrame* FTop = nullptr;       // the innermost, FFrames.back()
+    TCousin* FRow = nullptr;      // the cousins of its children
+    TNodeId FRoomEnd = 0;         // records below this id have memory
+    TNodeRecord* FPage = nullptr; // the page of the records up to FRoomEnd
+    TNodeId FPageStart = 0;       // the id of its first record
     bool FDone = false;
 };
