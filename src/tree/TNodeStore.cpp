@@ -52,11 +52,10 @@ void TNodeStore::CommitFor(TNodeId id) {
     const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
     const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
     while (FLastCommitted < end) {
-        // A huge step's pages are faulted in on another thread while records fill them, ahead
-        // of the writes; a small step is filled too soon for that to pay.
+        // Its pages are faulted in on another thread while records fill it, ahead of the
+        // writes (which take the few pages they reach first themselves).
         char* const at = reinterpret_cast<char*>(FPages.back()) + FLastCommitted;
-        if (!(first ? TPageMemory::Commit(at, step, false)
-                    : TPageMemory::CommitAhead(at, step, true))) {
+        if (!TPageMemory::CommitAhead(at, step, !first)) {
             throw std::bad_alloc();
         }
         FLastCommitted += step;

@@ -340,8 +340,8 @@ private:
     // A page of 2^19 records is 18 MiB, a whole number of huge pages. Pages are reserved address
     // space committed as records fill them, so only the records in use are resident; the first
     // page stays on small pages (a small document must not hold a 2 MiB page it hardly fills),
-    // every later one is advised to use huge pages and faulted in on another thread, a huge
-    // page at a time, while records fill it.
+    // every later one is advised to use huge pages. Past the first 64 KiB, every step is
+    // faulted in on another thread while records fill it.
     static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;

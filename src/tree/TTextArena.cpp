@@ -71,10 +71,10 @@ void TTextArena::Grow(std::size_t size) {
             step = (missing + kHugeStep - 1) & ~(kHugeStep - 1);
         }
         step = step < FReserved - FCommitted ? step : FReserved - FCommitted;
-        // A huge step's pages are faulted in on another thread while texts fill them, ahead of
-        // the writes; a small step is filled too soon for that to pay.
-        if (!(small ? TPageMemory::Commit(FBase + FCommitted, step, false)
-                    : TPageMemory::CommitAhead(FBase + FCommitted, step, true))) {
+        // Past the first step, a step's pages are faulted in on another thread while texts
+        // fill it, ahead of the writes (a small document's texts start no thread).
+        if (!(FCommitted == 0 ? TPageMemory::Commit(FBase + FCommitted, step, false)
+                              : TPageMemory::CommitAhead(FBase + FCommitted, step, !small))) {
             throw std::bad_alloc();
         }
         FCommitted += step;

@@ -18,10 +18,10 @@ using TTextRef = std::uint32_t;
 // needs no table. The range still counts against an address-space limit: where one refuses
 // 4 GiB, the largest half, quarter, ... it allows is reserved, and filling that raises
 // std::bad_alloc. Memory is committed as the texts grow: small steps on small pages for the
-// first 8 MiB, so a small document holds little; from there on steps of huge pages, faulted in
-// on another thread while the texts fill them. Both take memory kept by a TPageMemory::TReuse
-// when there is some. Storing more than 4 GiB of texts
-// raises std::length_error.
+// first 8 MiB, so a small document holds little; from there on steps of huge pages. Past the
+// first step, each is faulted in on another thread while the texts fill it. Both take memory
+// kept by a TPageMemory::TReuse when there is some. Storing more than 4 GiB of texts raises
+// std::length_error.
 class TTextArena {
 public:
     TTextArena() = default;
