@@ -329,7 +329,7 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         {"load ≤ RapidJSON read and parse (generated, 10 MB and more; others ≤ 2 ×)", 2.0, 1.0},
         {"load ≤ 0.5 × nlohmann::json parse", 0.5},
         {"load peak ≤ RapidJSON peak (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
-        {"held ≤ RapidJSON peak (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
+        {"held ≤ RapidJSON held (numbers ≤ 1.25 ×)", 1.0, 0, 1.25},
         {"save ≤ 2 × RapidJSON Writer", 2.0},
         {"cli save ≤ 0.5 × jq -c .", 0.5},
         {"window ≤ 1.1 × cli stats", 1.1},
@@ -342,11 +342,12 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         << "RapidJSON: its parse of the text in memory; RJ load: reading the file and "
            "that parse, the same steps as our load.\n\n"
         << "| file | MB | nodes | parse | load | RapidJSON | RJ load | nlohmann | simdjson "
-           "| load÷RJ parse | load÷RJ load | load÷nl | peak | held | RJ peak | peak÷RJ | held÷RJ "
+           "| load÷RJ parse | load÷RJ load | load÷nl | peak | held | RJ peak | RJ held | peak÷RJ "
+           "| held÷RJ "
            "| save | RJ Writer | save÷RJ | cli save | jq -c . | cli÷jq | window "
            "| window÷cli stats |\n"
         << "|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:"
-           "|--:|--:|--:|--:|--:|--:|--:|\n";
+           "|--:|--:|--:|--:|--:|--:|--:|--:|\n";
     for (const std::string& f : labels) {
         const TOpt bytes = core.Counter("load/ours/" + f, "file_bytes");
         const TOpt nodes = core.Counter("load/ours/" + f, "nodes");
@@ -359,6 +360,7 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         const TOpt peak = Mb(memOf("ours/" + f, &TMem::PeakKb));
         const TOpt held = Mb(memOf("ours/" + f, &TMem::HeldKb));
         const TOpt rjPeak = Mb(memOf("rapidjson/" + f, &TMem::PeakKb));
+        const TOpt rjHeld = Mb(memOf("rapidjson/" + f, &TMem::HeldKb));
         const TOpt save = core.Ms("save/ours/" + f);
         const TOpt rjSave = core.Ms("save/rapidjson/" + f);
         const TOpt cliSave = procOf("cli-save/" + f, &TProc::MedianMs);
@@ -367,7 +369,7 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
         const TOpt ratios[] = {Div(load, rjLoad),
                                Div(load, nl),
                                Div(peak, rjPeak),
-                               Div(held, rjPeak),
+                               Div(held, rjHeld),
                                Div(save, rjSave),
                                Div(cliSave, jq),
                                Div(window, procOf("cli-stats/" + f, &TProc::MedianMs))};
@@ -380,10 +382,10 @@ void CoreTables(const TResults& core, const std::map<std::string, TMem>& mem,
                   << Time(rj) << " | " << Time(rjLoad) << " | " << Time(nl) << " | " << Time(sj)
                   << " | " << Fixed(Div(load, rj), 2) << " | " << mark(0) << " | " << mark(1)
                   << " | " << Fixed(peak, 1) << " | " << Fixed(held, 1) << " | " << Fixed(rjPeak, 1)
-                  << " | " << mark(2) << " | " << mark(3) << " | " << Time(save) << " | "
-                  << Time(rjSave) << " | " << mark(4) << " | " << procTime("cli-save/" + f) << " | "
-                  << procTime("jq/" + f) << " | " << mark(5) << " | " << procTime("window/" + f)
-                  << " | " << mark(6) << " |\n";
+                  << " | " << Fixed(rjHeld, 1) << " | " << mark(2) << " | " << mark(3) << " | "
+                  << Time(save) << " | " << Time(rjSave) << " | " << mark(4) << " | "
+                  << procTime("cli-save/" + f) << " | " << procTime("jq/" + f) << " | " << mark(5)
+                  << " | " << procTime("window/" + f) << " | " << mark(6) << " |\n";
     }
 
     if (proc.count("window-empty/none")) {
