@@ -262,20 +262,19 @@ std::string Ratio(TOpt ratio, double goal) {
 // document); Limit is the general one.
 struct TGoal {
     TGoal(std::string title, double limit, double big = 0, double numbers = 0)
-        : Title(std::move(title)), Limit(limit), Big(big ? big : limit),
-          Numbers(numbers ? numbers : limit) {}
+        : Title(std::move(title)), Limit(limit), Big(big ? big : limit), Numbers(numbers) {}
 
     std::string Title;
     double Limit;
     double Big;     // generated documents of 10 MB and more
-    double Numbers; // the numbers documents
+    double Numbers; // the numbers documents; 0: as the others of their size
     int Met = 0, Count = 0;
     double LogSum = 0;
     double Worst = 0;
     std::string WorstFile;
 
     double For(const std::string& file) const {
-        if (file.rfind("numbers-", 0) == 0) {
+        if (Numbers && file.rfind("numbers-", 0) == 0) {
             return Numbers;
         }
         for (const char* kind : {"records-", "numbers-", "wide-", "deep-"}) {
