@@ -129,7 +129,11 @@ constexpr std::uint64_t kPowers[] = {1ull,
                                      1000000000000ull,
                                      10000000000000ull,
                                      100000000000000ull,
-                                     1000000000000000ull};
+                                     1000000000000000ull,
+                                     10000000000000000ull,
+                                     100000000000000000ull,
+                                     1000000000000000000ull,
+                                     10000000000000000000ull};
 constexpr int kTailDigits = 4;
 
 // Eight ASCII digits as a number, the first (the lowest byte) the most significant.
@@ -429,27 +433,6 @@ bool RoundNearHalf(std::uint64_t head, std::int64_t e, const char* begin, const 
 
 using TWide = unsigned __int128;
 
-constexpr std::uint64_t kTensToNineteen[] = {1ull,
-                                             10ull,
-                                             100ull,
-                                             1000ull,
-                                             10000ull,
-                                             100000ull,
-                                             1000000ull,
-                                             10000000ull,
-                                             100000000ull,
-                                             1000000000ull,
-                                             10000000000ull,
-                                             100000000000ull,
-                                             1000000000000ull,
-                                             10000000000000ull,
-                                             100000000000000ull,
-                                             1000000000000000ull,
-                                             10000000000000000ull,
-                                             100000000000000000ull,
-                                             1000000000000000000ull,
-                                             10000000000000000000ull};
-
 // 5^q for q up to 27, the largest below 2^63.
 constexpr std::array<std::uint64_t, 28> kFives = [] {
     std::array<std::uint64_t, 28> fives{};
@@ -474,7 +457,7 @@ int CompareExactly(std::uint64_t d, int k, std::uint64_t q, int f) noexcept {
     TWide left = d;
     TWide right = q;
     if (k >= 0) {
-        left *= kTensToNineteen[k]; // below 2^64 x 10^19 < 2^128
+        left *= kPowers[k]; // below 2^64 x 10^19 < 2^128
     } else {
         right *= kFives[static_cast<std::size_t>(-k)]; // below 2^56 x 5^27 < 2^119
         f -= k;
