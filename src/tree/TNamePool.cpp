@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
 constexpr unsigned kFirstSlotBits = 4;
 
 } // namespace
@@ -23,50 +22,19 @@ void TNamePool::Clear() {
     FShift = 64 - kFirstSlotBits;
 }
 
-std::uint64_t TNamePool::Hash(std::string_view name) noexcept {
-    // Eight bytes at a time, each word mixed in by a multiplication; names are short, so this
-    // is a handful of instructions. The table takes the high bits, which mix best.
-    const char* p = name.data();
-    std::size_t n = name.size();
-    std::uint64_t h = n * kMultiplier;
-    while (n >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-        p += 8;
-        n -= 8;
+std::uint64_t TNamePool::HashLong(const char* p, std::size_t n) noexcept {
+    // Sixteen bytes a step, the last step on the last sixteen (overlapping the one before).
+    std::uint64_t h = n ^ kSeedB;
+    for (std::size_t i = 0; i + 16 < n; i += 16) {
+        h = Mix(Load<std::uint64_t>(p + i) ^ kSeedA, Load<std::uint64_t>(p + i + 8) ^ h);
     }
-    if (n > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, n);
-        h = (h ^ word) * kMultiplier;
-        h ^= h >> 29;
-    }
-    return h * kMultiplier;
+    return Mix(Load<std::uint64_t>(p + n - 16) ^ kSeedA, Load<std::uint64_t>(p + n - 8) ^ h);
 }
 
-TNameId TNamePool::Intern(std::string_view name) {
-    if (name.empty()) {
-        return 0;
-    }
-    const std::uint64_t hash = Hash(name);
-    const auto tag = static_cast<std::uint32_t>(hash >> 32);
-    const std::size_t mask = FSlots.size() - 1;
-    std::size_t i = static_cast<std::size_t>(hash >> FShift);
-    for (;; i = (i + 1) & mask) {
-        const TSlot slot = FSlots[i];
-        if (slot.Id == 0) {
-            break;
-        }
-        if (slot.Hash == tag && Get(slot.Id) == name) {
-            FLastKnown = true;
-            return slot.Id;
-        }
-    }
+TNameId TNamePool::Insert(std::string_view name, std::uint32_t tag, std::size_t slot) {
     FLastKnown = false;
     const TNameId id = Store(name);
-    FSlots[i] = TSlot{tag, id};
+    FSlots[slot] = TSlot{tag, id};
     if (FCount * 4 > FSlots.size() * 3) {
         Grow();
     }

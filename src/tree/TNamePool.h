@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -22,12 +23,29 @@ class TNamePool {
 public:
     TNamePool();
 
-    // The handle of `name`, adding it on first use.
-    TNameId Intern(std::string_view name);
+    // The handle of `name`, adding it on first use. A name already there is found inline.
+    TNameId Intern(std::string_view name) {
+        if (name.empty()) {
+            return 0;
+        }
+        const std::uint64_t hash = Hash(name);
+        const auto tag = static_cast<std::uint32_t>(hash >> 32);
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = static_cast<std::size_t>(hash >> FShift);; i = (i + 1) & mask) {
+            const TSlot slot = FSlots[i];
+            if (slot.Id == 0) {
+                return Insert(name, tag, i);
+            }
+            if (slot.Hash == tag && Matches(slot.Id, name)) {
+                FLastKnown = true;
+                return slot.Id;
+            }
+        }
+    }
     // The same, but first tries `hint`, the handle a name at the same place had before (the
     // same member of the previous record): a match costs no hashing at all.
     TNameId Intern(std::string_view name, TNameId hint) {
-        return hint != 0 && Get(hint) == name ? hint : Intern(name);
+        return hint != 0 && Matches(hint, name) ? hint : Intern(name);
     }
 
     // A handle for `name` that is not entered in the lookup table: for names that will not be
@@ -41,6 +59,29 @@ public:
     // does not wait for memory (worth it where names do not repeat: a wide object).
     void Prefetch(std::string_view name) const noexcept {
         __builtin_prefetch(&FSlots[static_cast<std::size_t>(Hash(name) >> FShift)]);
+    }
+
+    // Whether the `size` bytes at `a` and at `b` are the same. Names are short: comparing them
+    // in place beats calling the library. Words that overlap cover the tail, so no byte is
+    // compared alone and none is read out of bounds.
+    static bool SameText(const char* a, const char* b, std::size_t size) noexcept {
+        if (size >= 8) {
+            for (std::size_t i = 0; i + 8 < size; i += 8) {
+                if (Load<std::uint64_t>(a + i) != Load<std::uint64_t>(b + i)) {
+                    return false;
+                }
+            }
+            return Load<std::uint64_t>(a + size - 8) == Load<std::uint64_t>(b + size - 8);
+        }
+        if (size >= 4) {
+            return Load<std::uint32_t>(a) == Load<std::uint32_t>(b) &&
+                   Load<std::uint32_t>(a + size - 4) == Load<std::uint32_t>(b + size - 4);
+        }
+        if (size >= 2) {
+            return Load<std::uint16_t>(a) == Load<std::uint16_t>(b) &&
+                   Load<std::uint16_t>(a + size - 2) == Load<std::uint16_t>(b + size - 2);
+        }
+        return size == 0 || *a == *b;
     }
 
     // Valid until Clear.
@@ -75,7 +116,42 @@ private:
     static constexpr unsigned kPageBits = 14;
     static constexpr TNameId kPageMask = (TNameId{1} << kPageBits) - 1;
 
-    static std::uint64_t Hash(std::string_view name) noexcept;
+    template <class TWord> static TWord Load(const char* p) noexcept {
+        TWord word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+    // The high half of the 128-bit product folded onto the low: every bit of the result
+    // depends on every bit of both factors.
+    static std::uint64_t Mix(std::uint64_t a, std::uint64_t b) noexcept {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    }
+    // Most names are at most 16 bytes: two loads (which may overlap) and one multiplication,
+    // inline. The table takes the high bits.
+    static std::uint64_t Hash(std::string_view name) noexcept {
+        const char* p = name.data();
+        const std::size_t n = name.size();
+        if (n > 16) {
+            return HashLong(p, n);
+        }
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        if (n >= 8) {
+            a = Load<std::uint64_t>(p);
+            b = Load<std::uint64_t>(p + n - 8);
+        } else if (n >= 4) {
+            a = Load<std::uint32_t>(p);
+            b = Load<std::uint32_t>(p + n - 4);
+        } else if (n > 0) {
+            a = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+                static_cast<unsigned>(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
+        return Mix(a ^ kSeedA, b ^ kSeedB ^ n);
+    }
+    static std::uint64_t HashLong(const char* p, std::size_t n) noexcept;
+    static constexpr std::uint64_t kSeedA = 0x9E3779B97F4A7C15ull;
+    static constexpr std::uint64_t kSeedB = 0xD6E8FEB86659FD93ull;
     void Grow();
     TNameId Store(std::string_view name) {
         // Inline while the page of handles has room.
@@ -88,6 +164,13 @@ private:
         return static_cast<TNameId>(id);
     }
     TNameId StoreSlow(std::string_view name);
+    // Adds `name`, not yet there, in the free `slot` its probe ended at.
+    TNameId Insert(std::string_view name, std::uint32_t tag, std::size_t slot);
+    // Whether the handle `id` (not 0) leads to `name`.
+    bool Matches(TNameId id, std::string_view name) const noexcept {
+        const std::string_view stored = FTexts.Get(FPages[id >> kPageBits][id & kPageMask]);
+        return stored.size() == name.size() && SameText(stored.data(), name.data(), name.size());
+    }
 
     TTextArena FTexts;
     std::vector<std::unique_ptr<TTextRef[]>> FPages; // by handle: the stored text

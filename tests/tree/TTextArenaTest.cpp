@@ -99,6 +99,30 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
     EXPECT_EQ(pool.Get(pool.Intern("field7")), "field7");
 }
 
+// Names are hashed and compared a word at a time, the short ones and the tails with loads
+// that overlap: at every length around the word sizes, a name that differs from another in
+// any one byte is another name.
+TEST(TNamePool, TellsNamesApartByEveryByte) {
+    TNamePool pool;
+    for (std::size_t size = 1; size <= 40; ++size) {
+        const std::string base(size, 'k');
+        const TNameId baseId = pool.Intern(base);
+        for (std::size_t at = 0; at < size; ++at) {
+            SCOPED_TRACE(testing::Message() << "size " << size << ", byte " << at);
+            std::string other = base;
+            other[at] = 'K';
+            EXPECT_TRUE(TNamePool::SameText(base.data(), base.data(), size));
+            EXPECT_FALSE(TNamePool::SameText(base.data(), other.data(), size));
+            const TNameId otherId = pool.Intern(other);
+            EXPECT_NE(otherId, baseId);
+            EXPECT_EQ(pool.Intern(other), otherId);
+            EXPECT_EQ(pool.Intern(base), baseId);
+            EXPECT_EQ(pool.Get(otherId), other);
+        }
+    }
+    EXPECT_EQ(pool.Count(), 1u + 40u + 40u * 41u / 2u);
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // Reserved address space counts against `ulimit -v`: under a limit far below the arena's
 // 4 GiB a small document must still load, and a full arena must fail as out of memory.
