@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <tmmintrin.h>
+#define HALVOREN_UTF8_BLOCKS 1
+#endif
 
 namespace {
 
@@ -381,8 +385,10 @@ std::size_t TJSONtext::BadEscapeOffset(std::string_view raw) noexcept {
     return raw.size();
 }
 
-bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+namespace {
+
+// Byte by byte, skipping ASCII a word at a time.
+bool IsShortestUTF8Bytes(const unsigned char* s, std::size_t size) noexcept {
     std::size_t i = 0;
     while (i < size) {
         // Skip ASCII many bytes at a time, then check the run of sequences that follows.
@@ -438,6 +444,144 @@ bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {
         } while (i < size && s[i] >= 0x80);
     }
     return true;
+}
+
+#if defined(HALVOREN_UTF8_BLOCKS)
+// Sixteen bytes at a time, each byte judged with the one before it by three table lookups
+// (Keiser and Lemire's method): the first byte's high and low half and the second byte's high
+// half each select the rules of RFC 3629 the pair may break, and the pair breaks one when all
+// three select it. A continuation byte that must be a sequence's third or fourth is checked
+// against the lead two or three bytes back.
+constexpr unsigned char kTooShort = 1 << 0;     // a lead, then no continuation
+constexpr unsigned char kTooLong = 1 << 1;      // ASCII, then a continuation
+constexpr unsigned char kOverlong3 = 1 << 2;    // E0 80..9F
+constexpr unsigned char kTooLarge = 1 << 3;     // F4 90..BF, F5..FF 90..BF
+constexpr unsigned char kSurrogate = 1 << 4;    // ED A0..BF
+constexpr unsigned char kOverlong2 = 1 << 5;    // C0..C1, then a continuation
+constexpr unsigned char kTooLarge1000 = 1 << 6; // F5..FF 80..8F
+constexpr unsigned char kOverlong4 = 1 << 6;    // F0 80..8F
+constexpr unsigned char kTwoConts = 1 << 7;     // a continuation, then another
+constexpr unsigned char kCarry = kTooShort | kTooLong | kTwoConts;
+
+// The bytes from `bytes` + 16 - n on, moved to the front, zeros behind them: an index from
+// here on picks the lanes of a shuffle.
+constexpr auto kTailLanes = [] {
+    std::array<unsigned char, 32> lanes{};
+    for (int i = 0; i < 32; ++i) {
+        lanes[i] = i < 16 ? static_cast<unsigned char>(i) : 0x80;
+    }
+    return lanes;
+}();
+
+[[gnu::target("ssse3")]] inline __m128i Lookup(__m128i nibbles, __m128i table) noexcept {
+    return _mm_shuffle_epi8(table, nibbles);
+}
+
+// The rules the sixteen bytes `input` break, with `previous` the sixteen before them.
+[[gnu::target("ssse3")]] inline __m128i BlockErrors(__m128i input, __m128i previous) noexcept {
+    const __m128i low = _mm_set1_epi8(0x0F);
+    const __m128i firstHighTable =
+        _mm_setr_epi8(kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                      kTooLong, kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2,
+                      kTooShort, kTooShort | kOverlong3 | kSurrogate,
+                      static_cast<char>(kTooShort | kTooLarge | kTooLarge1000 | kOverlong4));
+    const __m128i firstLowTable =
+        _mm_setr_epi8(static_cast<char>(kCarry | kOverlong3 | kOverlong2 | kOverlong4),
+                      static_cast<char>(kCarry | kOverlong2), static_cast<char>(kCarry),
+                      static_cast<char>(kCarry), static_cast<char>(kCarry | kTooLarge),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000 | kSurrogate),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000),
+                      static_cast<char>(kCarry | kTooLarge | kTooLarge1000));
+    const __m128i secondHighTable = _mm_setr_epi8(
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+        static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 |
+                          kOverlong4),
+        static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge),
+        static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge),
+        static_cast<char>(kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge), kTooShort,
+        kTooShort, kTooShort, kTooShort);
+    const __m128i before1 = _mm_alignr_epi8(input, previous, 15);
+    const __m128i pairs = _mm_and_si128(
+        _mm_and_si128(Lookup(_mm_and_si128(_mm_srli_epi16(before1, 4), low), firstHighTable),
+                      Lookup(_mm_and_si128(before1, low), firstLowTable)),
+        Lookup(_mm_and_si128(_mm_srli_epi16(input, 4), low), secondHighTable));
+    // A byte two after a lead from E0 on, or three after one from F0 on, must continue it.
+    const __m128i before2 = _mm_alignr_epi8(input, previous, 14);
+    const __m128i before3 = _mm_alignr_epi8(input, previous, 13);
+    const __m128i third = _mm_subs_epu8(before2, _mm_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m128i fourth = _mm_subs_epu8(before3, _mm_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m128i mustContinue =
+        _mm_and_si128(_mm_or_si128(third, fourth), _mm_set1_epi8(static_cast<char>(0x80)));
+    return _mm_xor_si128(mustContinue, pairs);
+}
+
+// Nonzero where the last bytes of `input` start a sequence that needs bytes after them.
+[[gnu::target("ssse3")]] inline __m128i Unfinished(__m128i input) noexcept {
+    const __m128i limits = _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                         static_cast<char>(0xF0 - 1), static_cast<char>(0xE0 - 1),
+                                         static_cast<char>(0xC0 - 1));
+    return _mm_subs_epu8(input, limits);
+}
+
+// At least 16 bytes.
+[[gnu::target("ssse3")]] bool IsShortestUTF8Blocks(const unsigned char* s,
+                                                   std::size_t size) noexcept {
+    __m128i previous = _mm_setzero_si128();
+    __m128i unfinished = _mm_setzero_si128();
+    __m128i errors = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        if (_mm_movemask_epi8(input) == 0) {
+            // ASCII: only a sequence left open by the bytes before can be wrong.
+            errors = _mm_or_si128(errors, unfinished);
+            unfinished = _mm_setzero_si128();
+        } else {
+            errors = _mm_or_si128(errors, BlockErrors(input, previous));
+            unfinished = Unfinished(input);
+        }
+        previous = input;
+    }
+    if (i < size) {
+        // The last bytes, loaded with those before them and moved to the front.
+        const std::size_t rest = size - i;
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + size - 16));
+        const __m128i input = _mm_shuffle_epi8(
+            last, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTailLanes.data() + 16 - rest)));
+        errors = _mm_or_si128(errors, BlockErrors(input, previous));
+        unfinished = Unfinished(input);
+    }
+    errors = _mm_or_si128(errors, unfinished);
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) == 0xFFFF;
+}
+
+bool HasBlockInstructions() noexcept {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("ssse3") != 0;
+    }();
+    return has;
+}
+#endif
+
+} // namespace
+
+bool TJSONtext::IsShortestUTF8(const char* bytes, std::size_t size) noexcept {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes);
+#if defined(HALVOREN_UTF8_BLOCKS)
+    if (size >= 16 && HasBlockInstructions()) {
+        return IsShortestUTF8Blocks(s, size);
+    }
+#endif
+    return IsShortestUTF8Bytes(s, size);
 }
 
 std::u16string TJSONtext::ToUTF16(std::string_view text) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +109,111 @@ TEST(TJSONtext, ShortestFormCheck) {
           "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\x80", "\xC3", "12345678\xC3"}) {
         EXPECT_FALSE(TJSONtext::IsShortestUTF8(invalid.data(), invalid.size()))
             << testing::PrintToString(invalid);
+    }
+}
+
+// Well-formed UTF-8 as the standard's table of byte sequences gives it, one sequence at a
+// time: the plain reading to hold the checker against.
+bool WellFormed(const std::string& text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const unsigned lead = s[i];
+        std::size_t length = 1;
+        unsigned low = 0x80;
+        unsigned high = 0xBF;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (n - i < length || s[i + 1] < low || s[i + 1] > high) {
+            return false;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF) {
+                return false;
+            }
+        }
+        i += length;
+    }
+    return true;
+}
+
+// Texts of 16 bytes and more are checked sixteen at a time, each byte with the three before
+// it: every sequence of up to four bytes from the bytes where the rules change, placed where
+// it crosses a block's edge and where it ends the text (the last, partial block), must be
+// judged as the table judges it; and so must random mixtures of sequences and stray bytes.
+TEST(TJSONtext, ShortestFormCheckAgreesWithTheTableEverywhere) {
+    const unsigned char edges[] = {0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                   0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::vector<std::string> sequences{""};
+    for (std::size_t from = 0, length = 1; length <= 4; ++length) {
+        const std::size_t to = sequences.size();
+        for (std::size_t k = from; k < to; ++k) {
+            for (const unsigned char b : edges) {
+                sequences.push_back(sequences[k] + static_cast<char>(b));
+            }
+        }
+        from = to;
+    }
+    std::size_t checked = 0;
+    for (const std::string& sequence : sequences) {
+        const bool expected = WellFormed(sequence);
+        // Before it ASCII, or ASCII and a valid sequence: a check that looks back at the
+        // wrong bytes sees something to object to.
+        for (const std::size_t at : {0u, 13u, 14u, 15u, 30u}) {
+            for (const std::string& before :
+                 {std::string(at, 'a'),
+                  at < 2 ? std::string() : std::string(at - 2, 'a') + "\xC3\xA9"}) {
+                for (const std::size_t after : {0u, 20u}) {
+                    const std::string text = before + sequence + std::string(after, 'z');
+                    if (text.size() < 16) {
+                        continue;
+                    }
+                    ++checked;
+                    if (TJSONtext::IsShortestUTF8(text.data(), text.size()) != expected) {
+                        ADD_FAILURE() << testing::PrintToString(text) << " should be "
+                                      << (expected ? "well-formed" : "refused");
+                        return;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 1000000u);
+
+    const std::string pieces[] = {"a",
+                                  "\xC3\xA9",
+                                  "\xE2\x82\xAC",
+                                  "\xF0\x9F\x98\x80",
+                                  "\xED\x9F\xBF",
+                                  "\xEF\xBF\xBF",
+                                  "\xF4\x8F\xBF\xBF"};
+    std::mt19937 random(11);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 40);
+        for (int k = 0; k < count; ++k) {
+            text += pieces[random() % std::size(pieces)];
+        }
+        if (random() % 2 && !text.empty()) {
+            text[random() % text.size()] = static_cast<char>(random() % 256);
+        }
+        ASSERT_EQ(TJSONtext::IsShortestUTF8(text.data(), text.size()), WellFormed(text))
+            << testing::PrintToString(text);
     }
 }
 
