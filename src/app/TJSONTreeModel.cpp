@@ -40,15 +40,23 @@ void TJSONTreeModel::ListRows() {
     FRows.clear();
     FRowOfGood = 0;
     FLastVisible.clear();
-    TNodeId n = FStore.First();
-    while (n != kNoNode) {
-        if (!FStore.IsVisible(n)) {
-            n = FStore.NextSkipChildren(n);
-            continue;
+    FListFrom = kNoNode;
+    if (FStore.PlainView()) {
+        // Every top-level node is a row and none has its children on view.
+        FRowCount = FStore.ChildCount(TNodeStore::kRoot);
+        FListFrom = FStore.First();
+    } else {
+        TNodeId n = FStore.First();
+        while (n != kNoNode) {
+            if (!FStore.IsVisible(n)) {
+                n = FStore.NextSkipChildren(n);
+                continue;
+            }
+            FRows.push_back(n);
+            n = FStore.HasChildren(n) && FStore.Expanded(n) ? FStore.FirstChild(n)
+                                                            : FStore.NextSkipChildren(n);
         }
-        FRows.push_back(n);
-        n = FStore.HasChildren(n) && FStore.Expanded(n) ? FStore.FirstChild(n)
-                                                        : FStore.NextSkipChildren(n);
+        FRowCount = FRows.size();
     }
     // A collapse after Expand All need not keep the room of millions of rows, nor the lookup
     // of their nodes.
@@ -56,6 +64,22 @@ void TJSONTreeModel::ListRows() {
         FRows.shrink_to_fit();
         FRowOf.clear();
         FRowOf.shrink_to_fit();
+    }
+}
+
+void TJSONTreeModel::ListTo(std::size_t row) const {
+    // The walk goes by the links alone: what was hidden or expanded since the list began
+    // reaches the rows through its own notice, after they are listed as they were.
+    while (FListFrom != kNoNode && FRows.size() <= row) {
+        FRows.push_back(FListFrom);
+        FListFrom = FStore.NextSibling(FListFrom);
+    }
+}
+
+void TJSONTreeModel::ListAll() const {
+    if (FListFrom != kNoNode) {
+        FRows.reserve(FRowCount);
+        ListTo(FRowCount);
     }
 }
 
@@ -76,6 +100,7 @@ void TJSONTreeModel::AppendSubtreeRows(TNodeId node, std::vector<TNodeId>& rows)
 }
 
 int TJSONTreeModel::RowsBelow(int row) const {
+    ListAll();
     const int level = FStore.Level(FRows[row]);
     const int size = static_cast<int>(FRows.size());
     int end = row + 1;
@@ -106,8 +131,10 @@ void TJSONTreeModel::InsertRows(int row, TNodeId node, bool withNode) {
         return;
     }
     FChanging = true;
+    ListAll();
     beginInsertRows({}, row, row + static_cast<int>(rows.size()) - 1);
     FRows.insert(FRows.begin() + row, rows.begin(), rows.end());
+    FRowCount = FRows.size();
     Dirty(row);
     endInsertRows();
     FChanging = false;
@@ -118,8 +145,10 @@ void TJSONTreeModel::RemoveRows(int row, int count) {
         return;
     }
     FChanging = true;
+    ListAll();
     beginRemoveRows({}, row, row + count - 1);
     FRows.erase(FRows.begin() + row, FRows.begin() + row + count);
+    FRowCount = FRows.size();
     Dirty(row);
     endRemoveRows();
     FChanging = false;
@@ -147,6 +176,9 @@ int TJSONTreeModel::RowOf(TNodeId node) const {
         return -1;
     };
     int row = lookup();
+    if (row < 0) {
+        ListAll();
+    }
     if (row < 0 && FRowOfGood < FRows.size()) {
         for (std::size_t r = FRowOfGood; r < FRows.size(); ++r) {
             const TNodeId n = FRows[r];
@@ -162,8 +194,11 @@ int TJSONTreeModel::RowOf(TNodeId node) const {
 }
 
 TNodeId TJSONTreeModel::NodeAt(int row) const {
-    return !FFrozen && row >= 0 && static_cast<std::size_t>(row) < FRows.size() ? FRows[row]
-                                                                                : kNoNode;
+    if (FFrozen || row < 0 || static_cast<std::size_t>(row) >= FRowCount) {
+        return kNoNode;
+    }
+    ListTo(static_cast<std::size_t>(row));
+    return FRows[row];
 }
 
 bool TJSONTreeModel::InModel(TNodeId node) const {
@@ -240,9 +275,10 @@ QModelIndex TJSONTreeModel::index(int row, int column, const QModelIndex& parent
         return {};
     }
     if (row < 0 || column < 0 || column > 1 || parent.isValid() ||
-        static_cast<std::size_t>(row) >= FRows.size()) {
+        static_cast<std::size_t>(row) >= FRowCount) {
         return {};
     }
+    ListTo(static_cast<std::size_t>(row));
     return createIndex(row, column, static_cast<quintptr>(FRows[row]));
 }
 
@@ -262,7 +298,7 @@ int TJSONTreeModel::rowCount(const QModelIndex& parent) const {
         FAskedWhileFrozen = true;
         return 0;
     }
-    return parent.isValid() ? 0 : static_cast<int>(FRows.size());
+    return parent.isValid() ? 0 : static_cast<int>(FRowCount);
 }
 
 int TJSONTreeModel::columnCount(const QModelIndex& parent) const {
@@ -402,10 +438,11 @@ void TJSONTreeModel::Retranslate() {
 void TJSONTreeModel::RowsChanged(int first) {
     // Array elements show their position, so every row after a change of the rows may show a
     // new text; a view repaints only what it shows of them.
-    const int last = static_cast<int>(FRows.size()) - 1;
+    const int last = static_cast<int>(FRowCount) - 1;
     if (first < 0 || first > last) {
         return;
     }
+    ListAll();
     emit dataChanged(createIndex(first, 0, static_cast<quintptr>(FRows[first])),
                      createIndex(last, 1, static_cast<quintptr>(FRows[last])));
 }
@@ -429,8 +466,14 @@ void TJSONTreeModel::NodeInserted(TNodeId parent, std::uint32_t /*index*/, TNode
     NodeChanged(parent); // its child count and expand mark
 }
 
+void TJSONTreeModel::NodeAboutToBeInserted(TNodeId /*parent*/, std::uint32_t /*index*/) {
+    // The rows still to list would take the new node in before the view has been told of it.
+    ListAll();
+}
+
 void TJSONTreeModel::NodeAboutToBeRemoved(TNodeId /*parent*/, std::uint32_t /*index*/,
                                           TNodeId node) {
+    ListAll();
     FPending = false;
     const int row = RowOf(node);
     if (row < 0) {
@@ -448,6 +491,7 @@ void TJSONTreeModel::NodeRemoved(TNodeId parent, std::uint32_t /*index*/) {
     if (FPending) {
         FPending = false;
         FRows.erase(FRows.begin() + FPendingRow, FRows.begin() + FPendingRow + FPendingCount);
+        FRowCount = FRows.size();
         Dirty(FPendingRow);
         endRemoveRows();
         FChanging = false;

@@ -22,6 +22,12 @@ class TNodeStore;
 // is: expanding a node puts the rows of its subtree on view right below it, in one insertion,
 // and collapsing takes them out in one removal.
 //
+// While no node has been hidden or expanded since the document came (the store's plain view), the
+// rows are the top-level nodes and their number is known at once: they are listed only as far
+// as they are asked for, so opening a document whose top level holds millions of members lists
+// one screen of them. Whatever needs the whole list (a lookup of a row by node, every change of
+// the rows) lists the rest first, as a single pass.
+//
 // The display text is what a single-line cell shows (its first line, bounded;
 // TTreeDisplay::ShownText), the tooltip a bounded excerpt of the whole text and the edit text
 // the whole text. Nothing a painted cell asks walks the siblings or the tree.
@@ -120,8 +126,11 @@ signals:
     void TextAccepted(TNodeId node, int column, const QString& text);
 
 private:
-    // Lists every node on view afresh.
+    // Lists every node on view afresh (in a plain view only as far as asked for).
     void ListRows();
+    // Lists the rows up to `row`, or all of them; nothing once they are all listed.
+    void ListTo(std::size_t row) const;
+    void ListAll() const;
     // Appends the rows of the nodes on view below `node` (not `node` itself).
     void AppendSubtreeRows(TNodeId node, std::vector<TNodeId>& rows) const;
     // The number of rows right after `row` that lie deeper than it (its subtree on view).
@@ -141,6 +150,7 @@ private:
     QIcon Icon(int image) const;
 
     // --- TNodeStoreObserver ---
+    void NodeAboutToBeInserted(TNodeId parent, std::uint32_t index) override;
     void NodeAboutToBeRemoved(TNodeId parent, std::uint32_t index, TNodeId node) override;
     void NodeInserted(TNodeId parent, std::uint32_t index, TNodeId node) override;
     void NodeRemoved(TNodeId parent, std::uint32_t index) override;
@@ -153,7 +163,13 @@ private:
     void EndReset(unsigned changes) override;
 
     TNodeStore& FStore;
-    std::vector<TNodeId> FRows;
+    // The rows listed so far: all of them unless FListFrom names the next one to list.
+    mutable std::vector<TNodeId> FRows;
+    // In a plain view still being listed, the top-level node of the next row; kNoNode once
+    // every row is listed.
+    mutable TNodeId FListFrom = kNoNode;
+    // The number of rows, listed or not.
+    std::size_t FRowCount = 0;
     // Row + 1 of each node id (0: none), good below FRowOfGood; the rest is brought up to date
     // when first asked, so a change near the top costs one pass, not one per change.
     mutable std::vector<std::uint32_t> FRowOf;

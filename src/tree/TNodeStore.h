@@ -258,6 +258,9 @@ public:
     // Nodes on view; one pass over the nodes on view and their hidden siblings, unless no node
     // was hidden or expanded since the store was last empty.
     std::uint32_t CountOnView() const;
+    // True when no node was hidden or expanded since the store was last empty: the nodes on
+    // view are then exactly the top-level ones.
+    bool PlainView() const { return FPlainView; }
     std::uint32_t SelectedCount() const { return FSelectedCount; }
 
     // --- Update bracket ---

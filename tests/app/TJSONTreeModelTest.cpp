@@ -252,6 +252,77 @@ private slots:
         QVERIFY(LookupsAgree(model));
     }
 
+    // Of a document nothing was hidden or expanded in, only the rows asked for are listed; a
+    // change anywhere, before or beyond them, leaves the rows the nodes on view.
+    void partlyListedRowsFollowEveryChange_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("at"); // the top-level node changed
+        for (const int at : {3, 1500}) {
+            for (const char* change : {"insert", "append", "delete", "hide", "expand", "rename",
+                                       "rename in a bracket", "detach and attach"}) {
+                QTest::addRow("%s at %d", change, at) << QString::fromLatin1(change) << at;
+            }
+        }
+    }
+    void partlyListedRowsFollowEveryChange() {
+        QFETCH(QString, change);
+        QFETCH(int, at);
+        TNodeStore s;
+        std::vector<TNodeId> top;
+        for (int i = 0; i < 2000; ++i) {
+            top.push_back(Add(s, TNodeStore::kRoot, "n", "null", jsObject));
+            Add(s, top.back(), "kid");
+        }
+        QVERIFY(s.PlainView());
+        TJSONTreeModel model(s);
+        QCOMPARE(model.rowCount(), 2000);
+        // As a first paint does: a screen of rows from the top.
+        for (int r = 0; r < 20; ++r) {
+            QCOMPARE(model.NodeAt(r), top[r]);
+        }
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const TNodeId node = top[at];
+        if (change == "insert") {
+            s.InsertAfter(node);
+            QCOMPARE(inserted.count(), 1);
+            QCOMPARE(inserted.last().at(1).toInt(), at + 1);
+        } else if (change == "append") {
+            Add(s, TNodeStore::kRoot, "end");
+            QCOMPARE(inserted.last().at(1).toInt(), 2000);
+        } else if (change == "delete") {
+            s.DeleteNode(node);
+            QCOMPARE(removed.count(), 1);
+            QCOMPARE(removed.last().at(1).toInt(), at);
+        } else if (change == "hide") {
+            s.SetVisible(node, false);
+            QCOMPARE(removed.last().at(1).toInt(), at);
+        } else if (change == "expand") {
+            s.SetExpanded(node, true);
+            QCOMPARE(inserted.last().at(1).toInt(), at + 1);
+        } else if (change == "rename") {
+            s.SetName(node, "renamed");
+            QCOMPARE(changed.last().at(0).value<QModelIndex>().row(), at);
+        } else if (change == "rename in a bracket") {
+            s.BeginUpdate();
+            s.SetName(node, "renamed");
+            s.EndUpdate();
+            QVERIFY(!changed.isEmpty());
+        } else if (change == "detach and attach") {
+            const TNodeStore::TPlace place = s.PlaceOf(node);
+            s.DetachNode(node);
+            QCOMPARE(removed.last().at(1).toInt(), at);
+            s.AttachNode(node, place);
+            QCOMPARE(inserted.last().at(1).toInt(), at);
+        }
+        QCOMPARE(RowNodes(model), OnView(s));
+        QVERIFY(LookupsAgree(model));
+        if (change.startsWith("rename")) {
+            QCOMPARE(model.IndexOf(node).data().toString(), QStringLiteral("\"renamed\""));
+        }
+    }
+
     // Array elements show their position: the rows after an inserted or removed element are
     // repainted with their new index.
     void elementsAfterAChangeShowNewIndices() {
