@@ -27,6 +27,7 @@
 #include <QCompleter>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -38,6 +39,10 @@
 #include <utility>
 
 namespace {
+
+// From this size on, the parse of the command line's document takes longer than a first paint of
+// the window (10 to 15 ms).
+constexpr qint64 kPaintAheadBytes = 16 << 20;
 
 // StartParseOfArguments' parse until the window takes it. Main thread only.
 std::unique_ptr<TJSONLoader>& StartedParse() {
@@ -379,6 +384,11 @@ void TdmJSON::Build(const QString& fileName, const std::string* text,
     }
     std::unique_ptr<TJSONLoader> made;
     if (started) {
+        // A large document's parse outlasts the paint by far; a small one's would only wait
+        // for it.
+        if (QFileInfo(fileName).size() >= kPaintAheadBytes) {
+            FForm.PaintAhead();
+        }
         started->FinishParse(&host);
     } else {
         // An empty name parses the clipboard's text (or the given one), which the host hands

@@ -38,6 +38,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -548,6 +549,15 @@ bool TfrmJSON::CheckCmdParams() {
     }
     FDataModule->DoOpenFile(first, std::move(started));
     return true;
+}
+
+void TfrmJSON::PaintAhead() {
+    if (isVisible()) {
+        return;
+    }
+    QImage image(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio());
+    render(&image);
 }
 
 void TfrmJSON::SetDocumentCaption(const QString& fileName) {

@@ -111,6 +111,11 @@ public:
     // language.
     void SetDocumentCaption(const QString& fileName);
 
+    // Paints the window, not yet shown, once into an image of its own: the fonts, glyphs,
+    // icons and style pieces its first paint needs are then made while the document named on
+    // the command line is still being parsed, instead of after it.
+    void PaintAhead();
+
     // Status panel 0: "Total: %D"; panel 1: "Total Visible: %D" (nodes on view).
     void UpdateTotals();
     void UpdateVisibleCount();
