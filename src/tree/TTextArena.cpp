@@ -100,10 +100,27 @@ TTextRef TTextArena::AddSlow(std::string_view text) {
 }
 
 TTextRef TTextArena::AddPairSlow(std::string_view first, std::string_view second) {
-    const std::size_t size =
-        PrefixSize(first.size()) + first.size() + PrefixSize(second.size()) + second.size();
-    char* p = Allocate(size);
-    Put(Put(reinterpret_cast<unsigned char*>(p), first), second);
+    const std::size_t a = first.size();
+    const std::size_t b = second.size();
+    if (a < b && b < 0x80 && IsSharedMark(second[a]) && Begins(second.data(), first)) {
+        char* p = Allocate(b + 2);
+        p[0] = static_cast<char>(b);
+        p[1] = static_cast<char>(a);
+        std::memcpy(p + 2, second.data(), b);
+        return static_cast<TTextRef>(p - FBase + 1);
+    }
+    // A length from kSharedMarks up starts with a byte of 0x80 or more: a varint may be
+    // written longer than it needs, Read takes it all the same.
+    const bool longer = b >= kSharedMarks && b < 0x80;
+    char* p = Allocate(PrefixSize(a) + a + (longer ? 2 : PrefixSize(b)) + b);
+    auto* q = Put(reinterpret_cast<unsigned char*>(p), first);
+    if (longer) {
+        *q++ = static_cast<unsigned char>(b | 0x80);
+        *q++ = 0;
+        std::memcpy(q, second.data(), b);
+    } else {
+        Put(q, second);
+    }
     return static_cast<TTextRef>(p - FBase);
 }
 

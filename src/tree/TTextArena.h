@@ -42,13 +42,30 @@ public:
         }
         return AddSlow(text);
     }
-    // Stores `first` with `second` right behind it: Get gives `first`, Second gives `second`.
-    // Never 0, even for two empty texts, so that the pair can be told from "no text".
+    // Stores `first` with `second`: Get gives `first`, Second gives `second`. Never 0, even
+    // for two empty texts, so that the pair can be told from "no text". Where `second` begins
+    // with `first` and goes on with a printable ASCII byte, as a number's original text often
+    // begins with its value text (0.30000000000000004 with 0.3), the bytes are stored once.
+    //
+    // Shared, the pair is the length of `second`, then `first` as a text whose bytes go on
+    // into the rest of `second`; the ref leads to the inner text. Otherwise `second` follows
+    // `first` as a text of its own, its length prefix never starting with a printable byte
+    // (from 0x20 it is written in two bytes at least), so the byte after `first` tells which.
     TTextRef AddPair(std::string_view first, std::string_view second) {
-        // Inline for two short texts that fit the committed part, as Add.
+        // Inline for short texts that fit the committed part, as Add.
         const std::size_t a = first.size();
         const std::size_t b = second.size();
-        if (a < 0x80 && b < 0x80 && FUsed + a + b + 1 < FCommitted) {
+        if (a < b && b < 0x80 && FUsed + b + 2 < FCommitted && IsSharedMark(second[a]) &&
+            Begins(second.data(), first)) {
+            char* p = FBase + FUsed;
+            p[0] = static_cast<char>(b);
+            p[1] = static_cast<char>(a);
+            std::memcpy(p + 2, second.data(), b);
+            const auto ref = static_cast<TTextRef>(FUsed + 1);
+            FUsed += b + 2;
+            return ref;
+        }
+        if (a < 0x80 && b < kSharedMarks && FUsed + a + b + 1 < FCommitted) {
             char* p = FBase + FUsed;
             p[0] = static_cast<char>(a);
             if (a != 0) { // an empty text may have no address
@@ -91,8 +108,13 @@ public:
     }
     // The second text of a ref made by AddPair.
     std::string_view Second(TTextRef ref) const {
-        const std::string_view first = Read(Address(ref));
-        return Read(reinterpret_cast<const unsigned char*>(first.data() + first.size()));
+        const unsigned char* p = Address(ref);
+        const std::string_view first = Read(p);
+        const auto* after = reinterpret_cast<const unsigned char*>(first.data() + first.size());
+        if (IsSharedMark(static_cast<char>(*after))) {
+            return {first.data(), p[-1]};
+        }
+        return Read(after);
     }
 
     // Drops every text and releases the memory.
@@ -110,6 +132,45 @@ public:
     std::size_t BytesReserved() const { return FUsed > 1 ? FUsed : 0; }
 
 private:
+    // The bytes after `first` that mark a shared pair: printable ASCII, which every character of
+    // a number is.
+    static constexpr unsigned kSharedMarks = 0x20;
+    static bool IsSharedMark(char c) {
+        return static_cast<unsigned char>(static_cast<unsigned char>(c) - kSharedMarks) <
+               0x80 - kSharedMarks;
+    }
+
+    // Whether `text` begins with `start`. Both are short: the last byte first (where a rounded
+    // number differs), then in words, the last word overlapping the one before.
+    static bool Begins(const char* text, std::string_view start) {
+        const std::size_t n = start.size();
+        if (n == 0) {
+            return true;
+        }
+        if (text[n - 1] != start[n - 1]) {
+            return false;
+        }
+        if (n < 8) {
+            for (std::size_t i = 0; i + 1 < n; ++i) {
+                if (text[i] != start[i]) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        const auto word = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            return w;
+        };
+        for (std::size_t i = 0; i + 8 < n; i += 8) {
+            if (word(text + i) != word(start.data() + i)) {
+                return false;
+            }
+        }
+        return word(text + n - 8) == word(start.data() + n - 8);
+    }
+
     TTextRef AddSlow(std::string_view text);
     TTextRef AddPairSlow(std::string_view first, std::string_view second);
     // Room for `size` more bytes; gives where they go.

@@ -48,25 +48,53 @@ TEST(TTextArena, GivesBackEveryTextAtAStableAddress) {
     EXPECT_EQ(arena.Get(arena.Add("again")), "again");
 }
 
-TEST(TTextArena, PairsKeepTheSecondTextRightBehindTheFirst) {
-    TTextArena arena;
+TEST(TTextArena, PairsGiveBackBothTextsAndShareACommonStart) {
     const std::string longText(300, 'n'); // a length prefix of two bytes
+    const std::string digits57 = "0.1000000000000000055511151231257827021181583404541015625";
     struct TCase {
         std::string first, second;
-    } cases[] = {{"1.23456789012346E17", "123456789012345678"},
-                 {"", "-0"},
-                 {"", ""},
-                 {longText, "7"},
-                 {"0", longText}};
+        bool shared; // stored once: the length of the second, then the second as a text
+    } cases[] = {{"0.3", "0.30000000000000004", true},
+                 {"120.313380662744", "120.31338066274427", true},
+                 {"0.1", digits57, true},
+                 {"", "-0", true},
+                 {"1.23456789012346E17", "123456789012345678", false},
+                 {"", "", false},
+                 {"7", "7", false},
+                 // Lengths a shared pair's next byte could be taken for.
+                 {"1.5", std::string(0x20, '1'), false},
+                 {"x", std::string(0x65, 'e'), false},
+                 {"0", "0" + std::string(200, '1'), false}, // too long to share
+                 {"ab", std::string("ab\x01", 3), false},   // what follows is no mark
+                 {"ab", std::string("ab\x80", 3), false},
+                 {longText, "7", false},
+                 {"0", longText, false}};
+    // The first pair of a new arena takes the slow path, the later ones the inline one.
+    TTextArena arena;
+    arena.Add("first");
     std::vector<TTextRef> refs;
     for (const TCase& c : cases) {
+        SCOPED_TRACE(c.first + " / " + c.second);
+        TTextArena fresh;
+        const TTextRef alone = fresh.AddPair(c.first, c.second);
+        EXPECT_EQ(fresh.Get(alone), c.first);
+        EXPECT_EQ(fresh.Second(alone), c.second);
+        const std::size_t before = arena.BytesReserved();
         refs.push_back(arena.AddPair(c.first, c.second));
         EXPECT_NE(refs.back(), 0u) << "a pair is never the empty text";
+        const std::size_t used = arena.BytesReserved() - before;
+        if (c.shared) {
+            EXPECT_EQ(used, c.second.size() + 2);
+        } else {
+            EXPECT_GE(used, c.first.size() + c.second.size() + 2);
+        }
+        EXPECT_EQ(fresh.BytesReserved(), used + 1);
         arena.Add("between"); // texts added later do not touch the pair
     }
     for (std::size_t i = 0; i < refs.size(); ++i) {
-        EXPECT_EQ(arena.Get(refs[i]), cases[i].first) << i;
-        EXPECT_EQ(arena.Second(refs[i]), cases[i].second) << i;
+        SCOPED_TRACE(i);
+        EXPECT_EQ(arena.Get(refs[i]), cases[i].first);
+        EXPECT_EQ(arena.Second(refs[i]), cases[i].second);
     }
 }
 
