@@ -38,9 +38,17 @@ public:
         }
         // The writer needs the number as written where its value text is another decimal.
         const std::string_view written(scan.Begin, static_cast<std::size_t>(scan.End - scan.Begin));
+        if (scan.Plain) {
+            Append(jsNumber, written);
+            return true;
+        }
         const std::string_view value = TValueText::OfNumber(scan, FNumber);
+        // Most texts are fit to write back as they stand: no "+", no superfluous leading zero.
+        const bool fit = *scan.Begin != '+' &&
+                         (*scan.IntegerBegin != '0' || scan.IntegerEnd - scan.IntegerBegin == 1);
         Append(jsNumber, value,
                FNumber.Exact ? std::string_view{}
+               : fit         ? written
                              : TValueText::OriginalNumberText(written, FScratch));
         return true;
     }

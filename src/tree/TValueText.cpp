@@ -298,6 +298,9 @@ bool ScientificText(const char* begin, const char* a, const char* intEnd, const 
     return true;
 }
 
+bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits, std::int64_t e,
+                          bool& up) noexcept;
+
 // The value text of a text in the fixed form with more than 15 significant digits (as most
 // writers print doubles: -65.613616999999977, 0.10467505454999999), cut from the text itself:
 // the value text then keeps the text's layout up to the 15th significant digit, rounded. It
@@ -306,7 +309,8 @@ bool ScientificText(const char* begin, const char* a, const char* intEnd, const 
 // text is in the fixed form too with the same point; a carry through eight 9s or into the
 // integer part, which may change that, is left to FromParts. Rounding is decided as in FromParts,
 // with the first digit d1 bounding Head below (d1 + 1) x 10^14, and any digits beyond the tail
-// counted as a unit of it. Gives false where this does not decide.
+// counted as a unit of it; near the half by the double, as there, when the tail holds all the
+// other digits. Gives false where this does not decide.
 bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const char* b,
                     const char* fractionEnd, const char* end,
                     TValueText::TNumberText& out) noexcept {
@@ -349,11 +353,21 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     const std::uint64_t bound = static_cast<std::uint64_t>(*first - '0' + 1) * kPowers[kDigits - 1];
     const std::uint64_t margin = (((bound + 2) * scale) >> 53) + 1;
     const std::uint64_t half = scale / 2;
-    if (tailValue + more + margin >= half && tailValue <= half + margin) {
-        return false; // too near the half for the digits to decide
-    }
     // Up or down comes in any order, so both are worked out without a branch on it.
-    const bool up = tailValue > half;
+    bool up = tailValue > half;
+    if (tailValue + more + margin >= half && tailValue <= half + margin) {
+        // Too near the half for the digits to decide (one in eight of the 17-digit texts
+        // writers print): where the tail holds all the other digits, the double decides.
+        if (more != 0) {
+            return false;
+        }
+        const bool zero = *a == '0';
+        TRuns runs{first, zero ? tail - first : intEnd - a, b, zero ? 0 : tail - b, begin, end};
+        const std::int64_t e = zero ? -(first - b) : intEnd - a;
+        if (!RoundByNearestDouble(runs.Take(kDigits, 0), tailValue, tailDigits, e, up)) {
+            return false;
+        }
+    }
     // The text up to the 15th digit: at least 16 bytes (15 digits and the point).
     const std::size_t size = static_cast<std::size_t>(tail - begin);
     std::memcpy(out.Text, begin, 16);
@@ -514,11 +528,67 @@ bool NearestDouble(std::uint64_t d, int k, std::uint64_t& significand, int& expo
     return false;
 }
 
+// Whether the double d nearest to the number T = digits x 10^k (k from -22 to 19) lies above
+// the half M = (10 head + 5) x 10^j of its 15 digits `head`, by the double m nearest to M rather
+// than by d: where 10 head + 5 < 2^53 and j >= -22, one rounded operation gives m and one fused
+// multiply-add the side of M it lies on. m is the double next to M on that side, so d lies
+// above M where it is m or above (m > M), or above m (m < M), and which of two neighbouring
+// doubles d is follows from comparing T with the midpoint between them exactly (on it, the even
+// one). Where m is M itself, d = m rounds to even. Gives false outside that range.
+bool RoundByHalfDouble(std::uint64_t head, std::uint64_t digits, int k, int j, bool& up) noexcept {
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
+    const std::uint64_t w = head * 10 + 5;
+    if (w >= kExactInteger || j < -22 || j > 22) {
+        return false;
+    }
+    const double wd = static_cast<double>(w);
+    double m;
+    double side; // the sign of m - M
+    if (j >= 0) {
+        m = wd * kTens[j];
+        side = -std::fma(wd, kTens[j], -m);
+    } else {
+        m = wd / kTens[-j];
+        side = std::fma(m, kTens[-j], -wd);
+    }
+    constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
+    const auto bits = std::bit_cast<std::uint64_t>(m);
+    const std::uint64_t significand = (bits & (kHidden - 1)) | kHidden;
+    const int exponent = static_cast<int>(bits >> 52) - 1075;
+    const bool odd = (significand & 1) != 0;
+    // T against the midpoint between m and the double above (which is even where m is odd).
+    const auto upper = [&] { return CompareExactly(digits, k, 2 * significand + 1, exponent - 1); };
+    // T against the midpoint between m and the double below, half the smaller ulp away at the
+    // start of a binade (where m is even).
+    const auto lower = [&] {
+        return significand == kHidden
+                   ? CompareExactly(digits, k, 4 * significand - 1, exponent - 2)
+                   : CompareExactly(digits, k, 2 * significand - 1, exponent - 1);
+    };
+    if (side < 0) {
+        const int c = upper();
+        up = c > 0 || (c == 0 && odd);
+    } else if (side > 0) {
+        const int c = lower();
+        up = c > 0 || (c == 0 && !odd);
+    } else if (const int c = upper(); c > 0 || (c == 0 && odd)) {
+        up = true;
+    } else if (const int below = lower(); below < 0 || (below == 0 && odd)) {
+        up = false;
+    } else {
+        up = (head & 1) != 0; // the double is the half itself: ties to even
+    }
+    return true;
+}
+
 // Rounds `head` (15 digits) followed by the `tailDigits` digits of `tail` (all the number's
-// other digits), the value being 0.head tail x 10^e, by its exact double: the double d nearest
-// to the number is found by exact comparisons, then compared with the half
-// M = (10 head + 5) x 10^(e - 16) exactly (on M itself, ties to even). Gives false outside the
-// ranges where every step is exact.
+// other digits), the value being 0.head tail x 10^e, by its exact double: by the double next to
+// the half where that applies; otherwise the double d nearest to the number is found by exact
+// comparisons, then compared with the half M = (10 head + 5) x 10^(e - 16) exactly (on M
+// itself, ties to even). Gives false outside the ranges where every step is exact.
 bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits, std::int64_t e,
                           bool& up) noexcept {
     const std::int64_t k = e - (kDigits + tailDigits);
@@ -526,10 +596,13 @@ bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits
     if (k < -22 || halfExponent > 19) {
         return false;
     }
+    const std::uint64_t digits = head * kPowers[tailDigits] + tail;
+    if (RoundByHalfDouble(head, digits, static_cast<int>(k), static_cast<int>(halfExponent), up)) {
+        return true;
+    }
     std::uint64_t significand;
     int exponent;
-    if (!NearestDouble(head * kPowers[tailDigits] + tail, static_cast<int>(k), significand,
-                       exponent)) {
+    if (!NearestDouble(digits, static_cast<int>(k), significand, exponent)) {
         return false;
     }
     const int side =

@@ -118,7 +118,9 @@ inline std::string Case(TRandom& random, std::uint64_t i) {
                                    : static_cast<int>(random.Below(600)) - 300;
         const double value = std::strtod(
             Place(head + "5" + Digits(random, 2, false), 1, exponent, negative).c_str(), nullptr);
-        const int digits = 16 + static_cast<int>(random.Below(24));
+        // Half of them with at most 19 digits, as writers print doubles, where the digits
+        // after the 15th are all known and the double alone decides.
+        const int digits = 16 + static_cast<int>(random.Below(random.Below(2) ? 4 : 24));
         return fixed ? Printed(value, "%.*f", std::max(1, digits - 1 - exponent))
                      : Printed(value, "%.*e", digits);
     }
@@ -146,6 +148,30 @@ inline std::string Case(TRandom& random, std::uint64_t i) {
     }
     case 5: { // integers of 16 digits around 2^53, whose doubles are exact below it
         const std::uint64_t base = 9007199254740992ull;
+        if (random.Below(3) == 0) {
+            // A half of the 15th digit that is itself halfway between two doubles:
+            // (10 h + 5) x 10^j from 2^(53 + j) on, where the doubles lie 2^(j + 1) apart (16
+            // and 17 digits).
+            const int j = static_cast<int>(random.Below(2));
+            const std::uint64_t scale = j == 0 ? 10 : 100;
+            const std::uint64_t low = (base << j) / scale + 1;
+            const std::uint64_t high =
+                std::min((base << (j + 1)) / scale, std::uint64_t{999999999999999});
+            const std::uint64_t half = (low + random.Below(high - low)) * scale + scale / 2;
+            return (negative ? "-" : "") + std::to_string(half);
+        }
+        if (random.Below(2) == 0) {
+            // A half of the 15th digit that is a double (16 digits from 2^(53 - i) on, the
+            // doubles 2^(1 - i) apart), and the number halfway to the double below or above.
+            const int i = 1 + static_cast<int>(random.Below(2));
+            const std::uint64_t low = (base >> i) / 10 + 1;
+            const std::uint64_t high = (base >> (i - 1)) / 10;
+            const std::uint64_t half = (low + random.Below(high - low)) * 10 + 5;
+            const bool above = random.Below(2) == 0;
+            static const char* const fractions[2][2] = {{".5", ".5"}, {".75", ".25"}};
+            return (negative ? "-" : "") + std::to_string(above ? half : half - 1) +
+                   fractions[i - 1][above ? 1 : 0];
+        }
         const std::uint64_t value = random.Below(2)
                                         ? base - 2000 + random.Below(4000)
                                         : 1000000000000000ull + random.Below(8007199254740992ull);
