@@ -190,7 +190,7 @@ private:
     [[gnu::always_inline]] bool ReadString(const char*& text, std::uint32_t& size, bool name);
     [[gnu::noinline]] bool ReadOtherString(const char* raw, const char* p, bool escaped, bool ascii,
                                            const char*& text, std::uint32_t& size, bool name);
-    TValue ReadNumber();
+    [[gnu::always_inline]] TValue ReadNumber();
     // Failure paths only: record why, give a false value. Kept out of line and cold, so that
     // the paths of a text that parses stay as tight as they were without the error detail.
     [[gnu::cold, gnu::noinline]] TValue Fail(TJSONErrorKind kind, const char* at) noexcept {
@@ -310,7 +310,7 @@ bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool es
     return true;
 }
 
-template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::ReadNumber() {
+template <class TSink> inline typename TJSONreader<TSink>::TValue TJSONreader<TSink>::ReadNumber() {
     // The value is read from the text when it is asked for; here only its form and range. The
     // sink gets the scan itself, so that its parts are not looked for again.
     TJSONnumberScan scan;
