@@ -4,6 +4,8 @@
 //   bench_window FILE
 //
 // A FILE that names no file times the empty window instead.
+// bench_window is built as the program is (src/app/main.cpp: the parse of FILE begins before
+// Qt is loaded), with this file's entry as its window module in place of the program's.
 // bench/run.sh times it with bench_proc beside `halvoren-json-cli stats FILE`, on the platform
 // QT_QPA_PLATFORM names (offscreen there). The process ends right after that first paint,
 // without tearing the window down: what is measured is how long the user waits for the tree.
@@ -13,7 +15,6 @@
 #include "app/TProcessController.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TQtMessageSink.h"
-#include "app/TdmJSON.h"
 #include "app/TfrmJSON.h"
 
 #include <QAbstractItemModel>
@@ -53,13 +54,12 @@ private:
 
 } // namespace
 
-int main(int argc, char* argv[]) {
+extern "C" [[gnu::visibility("default")]] int HalvorenWindowMain(int argc, char** argv) {
     if (argc != 2) {
         std::fputs("usage: bench_window FILE\n", stderr);
         return 2;
     }
-    // As the program starts: the document's parse first, then Qt and the window.
-    TdmJSON::StartParseOfArguments(argc, argv);
+    // As the program goes on once its parse has begun: Qt and the window.
     QStandardPaths::setTestModeEnabled(true);
     THalvorenApplication app(argc, argv);
     TQtMessageSink::Install();

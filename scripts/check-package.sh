@@ -18,6 +18,11 @@ for f in bin/halvoren-json bin/halvoren-json-cli \
     share/man/man1/halvoren-json-cli.1.gz; do
     [ -e "$root/$prefix/$f" ] || fail "missing $prefix/$f"
 done
+# The program loads its window from the folder its run path names, relative to itself.
+runpath=$(readelf -d "$root/$prefix/bin/halvoren-json" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ -n "$runpath" ] || fail "the program has no run path to find its window in"
+module_dir=${runpath//\$ORIGIN/$root/$prefix/bin}
+[ -e "$module_dir/halvoren-json-window.so" ] || fail "no halvoren-json-window.so where the program looks ($runpath)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libqt6svg6 libboost-stacktrace1.74.0 libstdc++6; do
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"

@@ -44,12 +44,6 @@ namespace {
 // the window (10 to 15 ms).
 constexpr qint64 kPaintAheadBytes = 16 << 20;
 
-// StartParseOfArguments' parse until the window takes it. Main thread only.
-std::unique_ptr<TJSONLoader>& StartedParse() {
-    static std::unique_ptr<TJSONLoader> started;
-    return started;
-}
-
 } // namespace
 
 TdmJSON::TdmJSON(TfrmJSON& form, TJSONDocument& document)
@@ -322,17 +316,6 @@ int TdmJSON::RunDialog(QDialog& dialog) {
 
 void TdmJSON::ShowError(const QString& text, const std::exception* error) {
     TMessageSink::Current().ShowError(text.toStdString(), error);
-}
-
-void TdmJSON::StartParseOfArguments(int argc, const char* const* argv) {
-    if (argc < 2 || !argv[1] || argv[1][0] == '-' || argv[1][0] == '\0') {
-        return;
-    }
-    StartedParse() = TJSONLoader::StartParse(argv[1]);
-}
-
-std::unique_ptr<TJSONLoader> TdmJSON::TakeStartedParse() {
-    return std::move(StartedParse());
 }
 
 void TdmJSON::DoOpenFile(const QString& fileName) {

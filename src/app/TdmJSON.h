@@ -84,13 +84,6 @@ public:
     // earlier, instead of parsing again; one of another file is dropped.
     void DoOpenFile(const QString& fileName, std::unique_ptr<TJSONLoader> started);
 
-    // The document named on the command line is parsed from the first moment of the program,
-    // while Qt starts and the window is built: call it first thing in main, with main's
-    // arguments. It guesses the document as the first argument when that is no option (Qt
-    // takes only options out of the arguments); TakeStartedParse hands the parse to the window
-    // that opens the command line's document, and nothing else may use it.
-    static void StartParseOfArguments(int argc, const char* const* argv);
-    static std::unique_ptr<TJSONLoader> TakeStartedParse();
     // Parses and shows the file, or the clipboard text when the name is empty. Shows "Invalid
     // JSON Format" when that gives no root object; the tree then keeps its content. Never
     // changes the caption.

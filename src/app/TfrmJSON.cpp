@@ -15,6 +15,7 @@
 #include "app/TNodePathLine.h"
 #include "app/TQtMainThreadPump.h"
 #include "app/TRecentMenu.h"
+#include "app/TStartedParse.h"
 #include "app/TTranslationService.h"
 #include "app/TWaitScope.h"
 #include "app/TXMLAppStorage.h"
@@ -539,7 +540,7 @@ void TfrmJSON::FormDestroy() {
 
 bool TfrmJSON::CheckCmdParams() {
     // Begun for the command line's document (if at all), and for this open only.
-    std::unique_ptr<TJSONLoader> started = TdmJSON::TakeStartedParse();
+    std::unique_ptr<TJSONLoader> started = TStartedParse::Take();
     if (FArguments.isEmpty()) {
         return false;
     }

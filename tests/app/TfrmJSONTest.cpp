@@ -8,6 +8,7 @@
 #include "app/TImageList.h"
 #include "app/TJSONDocument.h"
 #include "app/TJSONTreeView.h"
+#include "app/TStartedParse.h"
 #include "app/TTranslationService.h"
 #include "app/TWaitScope.h"
 #include "app/TdmJSON.h"
@@ -959,7 +960,7 @@ private slots:
     static void StartParseOf(const QString& file) {
         const QByteArray name = file.toLocal8Bit();
         const char* const argv[] = {"halvoren-json", name.constData(), nullptr};
-        TdmJSON::StartParseOfArguments(2, argv);
+        TStartedParse::Start(2, argv);
     }
 
     static void openAtStart_data() {
@@ -975,7 +976,7 @@ private slots:
             StartParseOf(Data("doc.json"));
         }
         auto window = MakeWindow({Data("doc.json"), Data("other.json")});
-        QVERIFY(!TdmJSON::TakeStartedParse());
+        QVERIFY(!TStartedParse::Take());
         QVERIFY(!window->isVisible());
         QVERIFY(FSink.Messages.empty());
         QCOMPARE(window->Store().Count(), 9u);
@@ -1009,18 +1010,18 @@ private slots:
         auto other = MakeWindow({Data("array.json")});
         QCOMPARE(FSink.Messages, std::vector<std::string>{kNotObject});
         QCOMPARE(other->Store().Count(), 0u);
-        QVERIFY(!TdmJSON::TakeStartedParse());
+        QVERIFY(!TStartedParse::Take());
 
         StartParseOf(Data("doc.json"));
         auto empty = MakeWindow();
-        QVERIFY(!TdmJSON::TakeStartedParse());
+        QVERIFY(!TStartedParse::Take());
         QCOMPARE(empty->Store().Count(), 0u);
         QCOMPARE(empty->windowTitle(), QStringLiteral(" \"Halvoren\" JSON."));
 
         // An option first is no document; nothing is started.
         const char* const argv[] = {"halvoren-json", "-style", "fusion", nullptr};
-        TdmJSON::StartParseOfArguments(3, argv);
-        QVERIFY(!TdmJSON::TakeStartedParse());
+        TStartedParse::Start(3, argv);
+        QVERIFY(!TStartedParse::Take());
     }
 
     void aFailedOpenKeepsTheTreeButNamesTheFile() {
