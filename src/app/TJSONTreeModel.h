@@ -88,6 +88,9 @@ public:
     // The marked-up text the Name cell of `index` is drawn from (UTF-8).
     std::string NameMarkup(const QModelIndex& index) const;
 
+    // The icon of an image position (TTreeDisplay::kImageString and so on), as the rows show it.
+    QIcon ImageIcon(int image) const { return Icon(image); }
+
     // Where the type icons come from; by default the program's own pictures.
     void SetImageProvider(std::function<QIcon(int)> provider);
 

@@ -158,6 +158,30 @@ qint64 TJSONTreeView::Now() const {
     return FClock ? FClock() : FElapsed.elapsed();
 }
 
+void TJSONTreeView::PaintAheadRows(QPainter& painter) {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QRect rect(QPoint(0, 0), option.decorationSize);
+    for (const int image : {TTreeDisplay::kImageBoolean, TTreeDisplay::kImageNull,
+                            TTreeDisplay::kImageString, TTreeDisplay::kImageNumber}) {
+        // The sizes and modes of TJSONTreeDelegate::paint: the delegate's option asks for the
+        // size, the cell paints the icon.
+        const QIcon icon = FModel->ImageIcon(image);
+        icon.actualSize(option.decorationSize, QIcon::Normal, QIcon::Off);
+        icon.paint(&painter, rect, option.decorationAlignment, QIcon::Normal, QIcon::On);
+    }
+    QString ascii;
+    for (char c = ' '; c < '\x7f'; ++c) {
+        ascii += QLatin1Char(c);
+    }
+    QFont font = option.font;
+    for (const bool bold : {false, true}) {
+        font.setBold(bold);
+        painter.setFont(font);
+        painter.drawText(QPoint(0, rect.bottom()), ascii);
+    }
+}
+
 // --- Selection ---
 
 void TJSONTreeView::SyncSelection() {

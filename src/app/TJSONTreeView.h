@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QPainter;
 class QTimer;
 class TJSONDocument;
 class TJSONTreeDelegate;
@@ -116,6 +117,11 @@ public:
     // Shows the store's selection now (it is otherwise brought over at the next turn of the
     // event loop after a change that did not come from the view).
     void SyncSelection();
+
+    // Draws with `painter` what the rows draw of any document, so that their first paint finds
+    // it made: the type icons (their SVG, with the fonts of its text) and the printable ASCII
+    // characters in the tree's font, plain and bold.
+    void PaintAheadRows(QPainter& painter);
 
 signals:
     // The selection changed; `node` is the node that changed, or the first selected node when

@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStatusBar>
@@ -559,6 +560,8 @@ void TfrmJSON::PaintAhead() {
     QImage image(size() * devicePixelRatio(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(devicePixelRatio());
     render(&image);
+    QPainter painter(&image);
+    vtJSON->PaintAheadRows(painter);
 }
 
 void TfrmJSON::SetDocumentCaption(const QString& fileName) {
