@@ -310,7 +310,8 @@ bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits
 // integer part, which may change that, is left to FromParts. Rounding is decided as in FromParts,
 // with the first digit d1 bounding Head below (d1 + 1) x 10^14, and any digits beyond the tail
 // counted as a unit of it; near the half by the double, as there, when the tail holds all the
-// other digits. Gives false where this does not decide.
+// other digits. A zero written with a point (0.0) gives "0". Gives false where this does not
+// decide.
 bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const char* b,
                     const char* fractionEnd, const char* end,
                     TValueText::TNumberText& out) noexcept {
@@ -327,7 +328,15 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
         while (first < fractionEnd && *first == '0' && first - b < 4) {
             ++first;
         }
-        if (first - b > 3 || first == fractionEnd || *first == '0') {
+        if (first == fractionEnd) {
+            // Zero (0.0, as writers print it for a double that is): "0", which says the same
+            // unless the zero is negative.
+            out.Text[0] = '0';
+            out.Size = 1;
+            out.Exact = *begin != '-';
+            return true;
+        }
+        if (first - b > 3 || *first == '0') {
             return false;
         }
         before = (first - b) + kDigits;
@@ -611,6 +620,77 @@ bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits
     return true;
 }
 
+// Lays out `value`, n digits (n up to 15; at 15, trailing zeros are dropped), as the number
+// 0.value x 10^e by the value-text rule.
+void LayoutValue(bool negative, std::uint64_t value, int n, std::int64_t e,
+                 TValueText::TNumberText& out) noexcept {
+    char digits[48];
+    WriteEight(static_cast<std::uint32_t>(value / 100000000), digits);
+    WriteEight(static_cast<std::uint32_t>(value % 100000000), digits + 8);
+    const char* const first = digits + 16 - n; // value has n digits
+    if (n == kDigits) {
+        // The trailing zeros a round-up left (the '0' bytes are zero after the xor).
+        std::uint64_t low;
+        std::memcpy(&low, digits + 8, 8);
+        low ^= 0x3030303030303030ull;
+        if (low) {
+            n -= __builtin_clzll(low) >> 3;
+        } else {
+            std::uint64_t high;
+            std::memcpy(&high, digits, 8);
+            high ^= 0x3030303030303030ull;
+            n -= 8 + (__builtin_clzll(high) >> 3);
+        }
+    }
+    out.Size =
+        static_cast<unsigned char>(LayoutDigits(negative, first, n, static_cast<int>(e), out.Text));
+}
+
+// The value text of an integer of 16 to 19 digits without leading zeros (identifiers, counts,
+// nanoseconds), decided as in FromParts but with no digit to look for: the first 15 and the
+// others, all of them (an integer below 2^53 is its own double). Such a number is 1E15 or more,
+// so its value text is in the scientific form. Gives false where this does not decide.
+bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const char* floor,
+                      const char* limit, TValueText::TNumberText& out) noexcept {
+    const int n = static_cast<int>(intEnd - a);
+    if (n <= kDigits || n > kDigits + kTailDigits || *a == '0') {
+        return false;
+    }
+    std::uint64_t value =
+        FewDigits(a, 8, floor, limit) * kPowers[7] + FewDigits(a + 8, 7, floor, limit);
+    const int tailDigits = n - kDigits;
+    const std::uint64_t tail = FewDigits(a + kDigits, tailDigits, floor, limit);
+    std::int64_t e = n;
+    if (tail == 0) {
+        LayoutValue(negative, value, kDigits, e, out); // 15 digits and zeros: the same decimal
+        out.Exact = true;
+        return true;
+    }
+    const std::uint64_t scale = kPowers[tailDigits];
+    const std::uint64_t half = scale / 2;
+    constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
+    const bool own = n == kDigits + 1 && value * 10 + tail <= kExactInteger;
+    const std::uint64_t margin = own ? 0 : (((value + 2) * scale) >> 53) + 1;
+    bool up = tail > half;
+    if (tail + margin >= half && tail <= half + margin) {
+        if (margin == 0) {
+            up = (value & 1) != 0; // a half, ties to even
+        } else if (!RoundByNearestDouble(value, tail, tailDigits, e, up)) {
+            return false;
+        }
+    }
+    value += up ? 1 : 0;
+    int digits = kDigits;
+    if (value == kPowers[kDigits]) {
+        value = 1; // 999...9 became 1000...0
+        digits = 1;
+        ++e;
+    }
+    LayoutValue(negative, value, digits, e, out);
+    out.Exact = false;
+    return true;
+}
+
 // The value text of a number from its parts (a scan's), when its own digits decide it; gives
 // false when only the double can (near a half, outside the normal range of double).
 //
@@ -630,6 +710,10 @@ bool FromParts(bool negative, const char* a, const char* intEnd, const char* b,
                TValueText::TNumberText& out) noexcept {
     if (exponent != 0 ? ScientificText(floor, a, intEnd, b, fractionEnd, exponent, out)
                       : RoundFixedText(floor, a, intEnd, b, fractionEnd, limit, out)) {
+        return true;
+    }
+    if (exponent == 0 && b == fractionEnd &&
+        RoundIntegerText(negative, a, intEnd, floor, limit, out)) {
         return true;
     }
     while (a < intEnd && *a == '0') {
@@ -705,26 +789,7 @@ bool FromParts(bool negative, const char* a, const char* intEnd, const char* b,
         }
         out.Exact = false;
     }
-    char digits[48];
-    WriteEight(static_cast<std::uint32_t>(value / 100000000), digits);
-    WriteEight(static_cast<std::uint32_t>(value % 100000000), digits + 8);
-    const char* const first = digits + 16 - n; // value has n digits
-    if (n == kDigits) {
-        // The trailing zeros a round-up left (the '0' bytes are zero after the xor).
-        std::uint64_t low;
-        std::memcpy(&low, digits + 8, 8);
-        low ^= 0x3030303030303030ull;
-        if (low) {
-            n -= __builtin_clzll(low) >> 3;
-        } else {
-            std::uint64_t high;
-            std::memcpy(&high, digits, 8);
-            high ^= 0x3030303030303030ull;
-            n -= 8 + (__builtin_clzll(high) >> 3);
-        }
-    }
-    out.Size =
-        static_cast<unsigned char>(LayoutDigits(negative, first, n, static_cast<int>(e), out.Text));
+    LayoutValue(negative, value, n, e, out);
     return true;
 }
 

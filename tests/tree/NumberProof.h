@@ -161,6 +161,33 @@ inline std::string Case(TRandom& random, std::uint64_t i) {
             return (negative ? "-" : "") + std::to_string(half);
         }
         if (random.Below(2) == 0) {
+            // Digits past the half of the 15th digit whose double lies before it, or the other
+            // way round: an integer of 16 to 19 digits between the half M and the midpoint from
+            // the double next to M on the other side.
+            const int digits = 16 + static_cast<int>(random.Below(4));
+            const std::uint64_t head = 100000000000000ull + random.Below(900000000000000ull);
+            std::uint64_t half = head * 10 + 5;
+            for (int i = 16; i < digits; ++i) {
+                half *= 10;
+            }
+            const bool below = random.Below(2) == 0;
+            const double toward = below ? 0.0 : HUGE_VAL;
+            double d = static_cast<double>(half);
+            while (below ? static_cast<std::uint64_t>(d) >= half
+                         : static_cast<std::uint64_t>(d) <= half) {
+                d = std::nextafter(d, toward);
+            }
+            const auto at = static_cast<std::uint64_t>(d);
+            const auto next = static_cast<std::uint64_t>(std::nextafter(d, below ? HUGE_VAL : 0.0));
+            const std::uint64_t mid = at / 2 + next / 2; // both even: doubles from 2^53 on
+            const std::uint64_t room =
+                below ? (mid > half ? mid - half : 0) : (half > mid ? half - mid : 0);
+            const std::uint64_t number = room < 2 ? half
+                                                  : (below ? half + 1 + random.Below(room - 1)
+                                                           : half - 1 - random.Below(room - 1));
+            return (negative ? "-" : "") + std::to_string(number);
+        }
+        if (random.Below(2) == 0) {
             // A half of the 15th digit that is a double (16 digits from 2^(53 - i) on, the
             // doubles 2^(1 - i) apart), and the number halfway to the double below or above.
             const int i = 1 + static_cast<int>(random.Below(2));
