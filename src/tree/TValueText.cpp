@@ -271,6 +271,33 @@ std::size_t LayoutDigits(bool negative, const char* src, int n, int e, char* out
     return static_cast<std::size_t>(p - out);
 }
 
+// Copies `size` bytes (up to 24) in a few words, overlapping where they must, rather than by a
+// call.
+inline void CopyShort(char* out, const char* from, std::size_t size) noexcept {
+    if (size >= 8) {
+        std::uint64_t first;
+        std::uint64_t middle;
+        std::uint64_t last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&middle, from + (size >= 16 ? 8 : size - 8), 8);
+        std::memcpy(&last, from + size - 8, 8);
+        std::memcpy(out, &first, 8);
+        std::memcpy(out + (size >= 16 ? 8 : size - 8), &middle, 8);
+        std::memcpy(out + size - 8, &last, 8);
+    } else if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, from, 4);
+        std::memcpy(&last, from + size - 4, 4);
+        std::memcpy(out, &first, 4);
+        std::memcpy(out + size - 4, &last, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) {
+            out[i] = from[i];
+        }
+    }
+}
+
 // The value text of a number written d.ddd...e<x> with one digit before the point (not 0), at
 // most 14 after it and the last of them not 0, where the value text is in the scientific form
 // too (x from 15 on, or up to -5) and the number is a normal double (x from -307 to 307): as
@@ -289,7 +316,7 @@ bool ScientificText(const char* begin, const char* a, const char* intEnd, const 
         return false;
     }
     const auto size = static_cast<std::size_t>(fractionEnd - begin);
-    std::memcpy(out.Text, begin, size);
+    CopyShort(out.Text, begin, size);
     char* p = out.Text + size;
     *p++ = 'E';
     p = WriteExponent(p, static_cast<int>(exponent));
