@@ -732,9 +732,15 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
 // itself and B is 0, and a half rounds to even. A round-up of 999...9 carries into a new
 // leading digit. The value text then has at most 15 digits and the text more, so the two are
 // other decimals (not Exact).
-bool FromParts(bool negative, const char* a, const char* intEnd, const char* b,
-               const char* fractionEnd, std::int64_t exponent, const char* floor, const char* limit,
-               TValueText::TNumberText& out) noexcept {
+bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexcept {
+    const bool negative = scan.Negative;
+    const char* a = scan.IntegerBegin;
+    const char* intEnd = scan.IntegerEnd;
+    const char* b = scan.FractionBegin;
+    const char* fractionEnd = scan.FractionEnd;
+    const std::int64_t exponent = scan.Exponent;
+    const char* const floor = scan.Begin;
+    const char* const limit = scan.End;
     if (exponent != 0 ? ScientificText(floor, a, intEnd, b, fractionEnd, exponent, out)
                       : RoundFixedText(floor, a, intEnd, b, fractionEnd, limit, out)) {
         return true;
@@ -1095,9 +1101,7 @@ void TValueText::ConvertText(std::string_view text, TNumberText& out) noexcept {
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     TJSONnumberScan scan;
-    if (!text.empty() && scan.Read(begin, end) && scan.End == end &&
-        FromParts(scan.Negative, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
-                  scan.FractionEnd, scan.Exponent, begin, end, out)) {
+    if (!text.empty() && scan.Read(begin, end) && scan.End == end && FromParts(scan, out)) {
         return;
     }
     ConvertByDouble(text, out);
@@ -1109,8 +1113,7 @@ std::string_view TValueText::OfNumber(const TJSONnumberScan& scan, TNumberText& 
         out.Exact = true;
         return text;
     }
-    if (!FromParts(scan.Negative, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
-                   scan.FractionEnd, scan.Exponent, scan.Begin, scan.End, out)) {
+    if (!FromParts(scan, out)) {
         ConvertByDouble(text, out);
     }
     return out.View();
