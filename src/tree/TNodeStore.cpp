@@ -28,6 +28,7 @@ TNodeStore::TNodeStore() {
 TNodeStore::~TNodeStore() {
     FReaders->WaitIdle();
     FreePages();
+    FreeSidePages();
 }
 
 void TNodeStore::AddPage() {
@@ -70,6 +71,80 @@ void TNodeStore::FreePages() noexcept {
     FPages.clear();
 }
 
+void TNodeStore::AddSidePage() {
+    FSidePages.reserve(FSidePages.size() + 1);
+    void* page = TPageMemory::Reserve(kSidePageBytes);
+    if (!page) {
+        throw std::bad_alloc();
+    }
+    FSidePages.push_back(static_cast<TSideRecord*>(page));
+    FSideCommitted = 0;
+}
+
+void TNodeStore::CommitSideFor(std::uint32_t side) {
+    // As the records: the first page in small steps, later ones a huge page at a time.
+    const bool first = FSidePages.size() == 1;
+    const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
+    const std::size_t end = (std::size_t{side & kSidePageMask} + 1) * sizeof(TSideRecord);
+    while (FSideCommitted < end) {
+        char* const at = reinterpret_cast<char*>(FSidePages.back()) + FSideCommitted;
+        if (!TPageMemory::CommitAhead(at, step, !first)) {
+            throw std::bad_alloc();
+        }
+        FSideCommitted += step;
+    }
+}
+
+void TNodeStore::FreeSidePages() noexcept {
+    for (std::size_t i = 0; i < FSidePages.size(); ++i) {
+        TPageMemory::Release(FSidePages[i], kSidePageBytes,
+                             i + 1 == FSidePages.size() ? FSideCommitted : kSidePageBytes);
+    }
+    FSidePages.clear();
+    FSideCommitted = 0;
+    FSideEnd = 0;
+    FSideFree = kNoSide;
+}
+
+TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeRecord& r) {
+    FReaders->WaitIdle();
+    return AttachSide(r);
+}
+
+TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r) {
+    std::uint32_t side = FSideFree;
+    if (side != kNoSide) {
+        FSideFree = S(side).Dirty;
+    } else {
+        side = FSideEnd;
+        if (side == kNoSide) {
+            throw std::length_error("too many nodes");
+        }
+        if ((side >> kSidePageBits) == FSidePages.size()) {
+            AddSidePage();
+        }
+        if ((side & kSidePageMask) * sizeof(TSideRecord) + sizeof(TSideRecord) > FSideCommitted) {
+            CommitSideFor(side);
+        }
+        ++FSideEnd;
+    }
+    TSideRecord& s = S(side);
+    s = TSideRecord{r.Value, r.Index, 0, 0};
+    r.Value = kNoNode; // the first child
+    r.Index = side;
+    r.Up |= kHasSide;
+    return s;
+}
+
+void TNodeStore::FreeSide(TNodeRecord& r) noexcept {
+    if (r.Up & kHasSide) {
+        // The record keeps its links (a walk may still climb through a freed slot); the next
+        // use of the slot writes it anew.
+        S(r.Index).Dirty = FSideFree;
+        FSideFree = r.Index;
+    }
+}
+
 void TNodeStore::Reset() {
     // The new first page before the old ones go, so that a failure leaves the store as it was.
     constexpr std::size_t kFirstStep = std::size_t{64} << 10;
@@ -79,6 +154,7 @@ void TNodeStore::Reset() {
         throw std::bad_alloc();
     }
     FreePages();
+    FreeSidePages();
     try {
         FPages.push_back(static_cast<TNodeRecord*>(first));
     } catch (...) {
@@ -156,7 +232,7 @@ TNodeId TNodeStore::TakeSlot() {
     if (id != kNoNode) {
         FFreeHead = R(id).Index;
     } else {
-        if (FEnd == std::numeric_limits<TNodeId>::max()) {
+        if (FEnd == kMaxNodes) {
             throw std::length_error("too many nodes");
         }
         id = FEnd;
@@ -178,11 +254,12 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
     if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
     }
-    const std::uint16_t depth = static_cast<std::uint16_t>(p.Depth + 1);
+    const auto depth = static_cast<std::uint16_t>(p.Depth + 1);
+    WithSide(parent); // before the slot, so that a failure leaves nothing half made
     const TNodeId id = TakeSlot();
     TNodeRecord& r = R(id);
     r = TNodeRecord{};
-    r.Parent = parent;
+    r.Up = parent;
     r.Depth = depth;
     r.Flags = kInUse | kVisible;
     return id;
@@ -190,25 +267,25 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
 
 void TNodeStore::LinkLast(TNodeId parent, TNodeId node) {
     FReaders->WaitIdle();
-    TNodeRecord& p = R(parent);
+    TNodeRecord& p = WithSide(parent);
     TNodeRecord& n = R(node);
-    if (p.FirstChild == kNoNode) {
-        p.FirstChild = node;
+    if (p.Value == kNoNode) {
+        p.Value = node;
         n.Prev = node;
     } else {
-        TNodeRecord& first = R(p.FirstChild);
+        TNodeRecord& first = R(p.Value);
         const TNodeId last = first.Prev;
         R(last).Next = node;
         n.Prev = last;
         first.Prev = node;
     }
-    n.Index = p.ChildCount++;
+    n.Index = S(p.Index).ChildCount++;
 }
 
 TNodeId TNodeStore::AppendChild(TNodeId parent) {
     Require(parent, true);
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
-    const std::uint32_t index = R(parent).ChildCount;
+    const std::uint32_t index = ChildCount(parent);
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
     }
@@ -230,35 +307,36 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
     // looked up once (pages never move, so the reference stays good when a page is added).
     Require(parent, true);
     FReaders->WaitIdle(); // before the name goes into the pool
-    TNodeRecord& p = R(parent);
-    if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
+    const std::uint16_t parentDepth = R(parent).Depth;
+    if (parentDepth == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
     }
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
-    const std::uint32_t index = p.ChildCount;
+    const std::uint32_t index = ChildCount(parent);
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
     }
     // Texts first: if storing them throws, no half-made node is left behind.
     TNodeRecord r{};
-    r.Name = InternAt(parent, p.Depth, index, data.Name);
+    r.Name = InternAt(parent, parentDepth, index, data.Name);
     r.Value = StoreValue(data.Value, originalNumber);
+    TNodeRecord& p = WithSide(parent);
     const TNodeId node = TakeSlot();
-    r.Parent = parent;
-    r.Depth = static_cast<std::uint16_t>(p.Depth + 1);
+    r.Up = parent;
+    r.Depth = static_cast<std::uint16_t>(parentDepth + 1);
     r.Type = data.NodeType;
     r.Flags =
         kInUse | kVisible | (data.Shown ? kShown : 0) | (originalNumber.empty() ? 0 : kHasOriginal);
-    if (p.FirstChild == kNoNode) {
-        p.FirstChild = node;
+    if (p.Value == kNoNode) {
+        p.Value = node; // the first child
         r.Prev = node;
     } else {
-        TNodeRecord& first = R(p.FirstChild);
+        TNodeRecord& first = R(p.Value);
         R(first.Prev).Next = node;
         r.Prev = first.Prev;
         first.Prev = node;
     }
-    r.Index = p.ChildCount++;
+    r.Index = S(p.Index).ChildCount++;
     R(node) = r;
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
@@ -268,7 +346,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
 
 TNodeId TNodeStore::InsertAfter(TNodeId after) {
     Require(after, false);
-    const TNodeId parent = R(after).Parent;
+    const TNodeId parent = Parent(after);
     if (R(after).Next == kNoNode) {
         return AppendChild(parent);
     }
@@ -284,8 +362,8 @@ TNodeId TNodeStore::InsertAfter(TNodeId after) {
     n.Next = a.Next;
     R(a.Next).Prev = node;
     a.Next = node;
-    n.Index = a.Index + 1;
-    ++R(parent).ChildCount;
+    n.Index = IndexOf(a) + 1;
+    ++SideOf(parent).ChildCount;
     MarkDirty(parent);
     if (FUpdateDepth == 0) {
         FlushIndices();
@@ -299,9 +377,9 @@ TNodeId TNodeStore::InsertAfter(TNodeId after) {
 void TNodeStore::Unlink(TNodeId node) {
     FReaders->WaitIdle();
     TNodeRecord& n = R(node);
-    TNodeRecord& p = R(n.Parent);
-    if (p.FirstChild == node) {
-        p.FirstChild = n.Next;
+    TNodeRecord& p = R(ParentOf(n));
+    if (p.Value == node) {
+        p.Value = n.Next; // the first child
         if (n.Next) {
             R(n.Next).Prev = n.Prev; // the new first child takes over the last-child link
         }
@@ -310,12 +388,12 @@ void TNodeStore::Unlink(TNodeId node) {
         if (n.Next) {
             R(n.Next).Prev = n.Prev;
         } else {
-            R(p.FirstChild).Prev = n.Prev;
+            R(p.Value).Prev = n.Prev;
         }
     }
-    --p.ChildCount;
+    --S(p.Index).ChildCount;
     if (n.Next) {
-        MarkDirty(n.Parent);
+        MarkDirty(ParentOf(n));
     }
 }
 
@@ -331,7 +409,7 @@ void TNodeStore::DetachNode(TNodeId node) {
 
 void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
     FReaders->WaitIdle();
-    const TNodeId parent = R(node).Parent;
+    const TNodeId parent = Parent(node);
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
     const std::uint32_t index = quiet ? 0 : SiblingIndex(node);
     if (!quiet) {
@@ -355,6 +433,7 @@ void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
             // Out of the tree but whole: links, record, visibility and expansion stay.
             r.Flags = static_cast<std::uint8_t>((r.Flags & ~(kInUse | kSelected)) | kDetached);
         } else {
+            FreeSide(r);
             r.Flags = 0;
             r.Index = FFreeHead;
             FFreeHead = n;
@@ -395,14 +474,14 @@ void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
 void TNodeStore::AttachNode(TNodeId node, TPlace place) {
     FReaders->WaitIdle();
     if (node == kRoot || node >= FEnd || !(R(node).Flags & kDetached) ||
-        R(node).Parent != place.Parent) {
+        Parent(node) != place.Parent) {
         throw std::invalid_argument("not a node taken out of this place");
     }
     Require(place.Parent, true);
-    if (place.After != kNoNode &&
-        (!IsValid(place.After) || R(place.After).Parent != place.Parent)) {
+    if (place.After != kNoNode && (!IsValid(place.After) || Parent(place.After) != place.Parent)) {
         throw std::invalid_argument("not a child of the place's parent");
     }
+    WithSide(place.Parent); // may fail: before anything changes
     // The model of a view lists only visible nodes; a hidden one comes back through a bracket.
     const bool hidden = !(R(node).Flags & kVisible);
     if (hidden) {
@@ -422,7 +501,7 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
     TNodeRecord& p = R(parent);
     TNodeRecord& n = R(node);
     if (place.After == kNoNode) {
-        const TNodeId first = p.FirstChild;
+        const TNodeId first = p.Value; // the first child
         n.Next = first;
         if (first != kNoNode) {
             n.Prev = R(first).Prev; // the last child
@@ -430,7 +509,7 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
         } else {
             n.Prev = node;
         }
-        p.FirstChild = node;
+        p.Value = node;
     } else {
         TNodeRecord& a = R(place.After);
         n.Prev = place.After;
@@ -438,11 +517,11 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
         if (a.Next != kNoNode) {
             R(a.Next).Prev = node;
         } else {
-            R(p.FirstChild).Prev = node;
+            R(p.Value).Prev = node;
         }
         a.Next = node;
     }
-    ++p.ChildCount;
+    ++S(p.Index).ChildCount;
     ++FStructureChangeCount;
     MarkDirty(parent);
     if (FUpdateDepth == 0) {
@@ -464,6 +543,7 @@ void TNodeStore::ReleaseNode(TNodeId node) {
     for (TNodeId n = node; n != kNoNode;) {
         const TNodeId next = Next(n, node);
         TNodeRecord& r = R(n);
+        FreeSide(r);
         r.Flags = 0;
         r.Index = FFreeHead;
         FFreeHead = n;
@@ -494,6 +574,10 @@ void TNodeStore::Adopt(TNodeStore& other) {
     using std::swap;
     swap(FPages, other.FPages);
     swap(FLastCommitted, other.FLastCommitted);
+    swap(FSidePages, other.FSidePages);
+    swap(FSideCommitted, other.FSideCommitted);
+    swap(FSideEnd, other.FSideEnd);
+    swap(FSideFree, other.FSideFree);
     swap(FEnd, other.FEnd);
     swap(FFreeHead, other.FFreeHead);
     swap(FCount, other.FCount);
@@ -570,7 +654,7 @@ TTextRef TNodeStore::StoreValue(std::string_view value, std::string_view origina
 void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
     const TTextRef ref = StoreValue(value);
     TNodeRecord& r = R(node);
-    r.Value = ref;
+    ValueSlot(r) = ref;
     r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
 }
 
@@ -632,7 +716,7 @@ void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
     DataAboutToChange(node);
     TNodeRecord& r = R(node);
     r.Name = state.Name;
-    r.Value = state.Value;
+    ValueSlot(r) = state.Value;
     r.Type = state.Type;
     r.Flags = static_cast<std::uint8_t>((r.Flags & ~kRecordFlags) | (state.Flags & kRecordFlags));
     if (!Quiet(TNodeStoreObserver::kData)) {
@@ -650,26 +734,32 @@ void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
         r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
         return;
     }
-    r.Value = FTexts.AddPair(FTexts.Get(r.Value), text);
+    TTextRef& value = ValueSlot(r);
+    value = FTexts.AddPair(FTexts.Get(value), text);
     r.Flags |= kHasOriginal;
 }
 
 // --- Links ---
 
 TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
-    const TNodeRecord& p = R(parent);
+    const TNodeRecord& r = R(parent);
+    if (!(r.Up & kHasSide)) {
+        return kNoNode;
+    }
+    const TSideRecord& p = S(r.Index);
+    const TNodeId first = r.Value;
     if (index >= p.ChildCount) {
         return kNoNode;
     }
     if (p.ChildCount <= kWalkChildrenUpTo) {
         if (index <= p.ChildCount / 2) {
-            TNodeId c = p.FirstChild;
+            TNodeId c = first;
             for (std::uint32_t i = 0; i < index; ++i) {
                 c = R(c).Next;
             }
             return c;
         }
-        TNodeId c = R(p.FirstChild).Prev;
+        TNodeId c = R(first).Prev;
         for (std::uint32_t i = p.ChildCount - 1; i > index; --i) {
             c = R(c).Prev;
         }
@@ -690,17 +780,17 @@ TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
     list.Stamp = FStructureChangeCount;
     list.Children.clear();
     list.Children.reserve(p.ChildCount);
-    for (TNodeId c = p.FirstChild; c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = first; c != kNoNode; c = R(c).Next) {
         list.Children.push_back(c);
     }
     return list.Children[index];
 }
 
 void TNodeStore::MarkDirty(TNodeId parent) {
-    TNodeRecord& p = R(parent);
-    if (!(p.Flags & kIndexDirty)) {
-        p.Flags |= kIndexDirty;
+    TSideRecord& p = SideOf(parent);
+    if (!p.Dirty) {
         FDirtyParents.push_back(parent);
+        p.Dirty = 1;
     }
 }
 
@@ -711,18 +801,19 @@ void TNodeStore::Renumber(TNodeId parent) const {
     auto rec = [this](TNodeId id) -> TNodeRecord& {
         return FPages[id >> kPageBits][id & kPageMask];
     };
-    TNodeRecord& p = rec(parent);
+    const TNodeRecord& p = rec(parent);
     std::uint32_t i = 0;
-    for (TNodeId c = p.FirstChild; c != kNoNode; c = rec(c).Next) {
-        rec(c).Index = i++;
+    for (TNodeId c = FirstChildOf(p); c != kNoNode; c = rec(c).Next) {
+        IndexSlot(rec(c)) = i++;
     }
-    p.Flags &= static_cast<std::uint8_t>(~kIndexDirty);
+    S(p.Index).Dirty = 0;
 }
 
 void TNodeStore::FlushIndices() {
     for (const TNodeId parent : FDirtyParents) {
+        // A parent freed since (its slot perhaps reused) is skipped or renumbered for nothing.
         const TNodeRecord& p = R(parent);
-        if ((p.Flags & kInUse) && (p.Flags & kIndexDirty)) {
+        if ((p.Flags & kInUse) && IsDirty(p)) {
             Renumber(parent);
         }
     }
@@ -737,9 +828,9 @@ TNodeId TNodeStore::Previous(TNodeId node) const {
     }
     TNodeId prev = PrevSibling(node);
     if (prev == kNoNode) {
-        return R(node).Parent;
+        return Parent(node);
     }
-    while (R(prev).FirstChild != kNoNode) {
+    while (FirstChildOf(R(prev)) != kNoNode) {
         prev = LastChild(prev);
     }
     return prev;
@@ -763,7 +854,7 @@ bool TNodeStore::IsOnView(TNodeId node) const {
         return false;
     }
     constexpr std::uint8_t kOpen = kVisible | kExpanded;
-    for (TNodeId p = R(node).Parent; p != kRoot; p = R(p).Parent) {
+    for (TNodeId p = Parent(node); p != kRoot; p = Parent(p)) {
         if ((R(p).Flags & kOpen) != kOpen) {
             return false;
         }
@@ -776,10 +867,11 @@ TNodeId TNodeStore::NextOnView(TNodeId node) const {
     // node found this way is on view too.
     TNodeId c;
     if (node == kNoNode) {
-        c = R(kRoot).FirstChild;
+        c = First();
     } else {
         const TNodeRecord& r = R(node);
-        c = ((r.Flags & kExpanded) && r.FirstChild) ? r.FirstChild : NextSkipChildren(node);
+        const TNodeId first = (r.Flags & kExpanded) ? FirstChildOf(r) : kNoNode;
+        c = first ? first : NextSkipChildren(node);
     }
     while (c != kNoNode && !(R(c).Flags & kVisible)) {
         c = NextSkipChildren(c);
@@ -789,15 +881,16 @@ TNodeId TNodeStore::NextOnView(TNodeId node) const {
 
 std::uint32_t TNodeStore::CountOnView() const {
     if (FPlainView) {
-        return R(kRoot).ChildCount;
+        return ChildCount(kRoot);
     }
     std::uint32_t count = 0;
-    for (TNodeId c = R(kRoot).FirstChild; c != kNoNode;) {
+    for (TNodeId c = First(); c != kNoNode;) {
         const TNodeRecord& r = R(c);
         if (r.Flags & kVisible) {
             ++count;
-            if ((r.Flags & kExpanded) && r.FirstChild) {
-                c = r.FirstChild;
+            const TNodeId first = (r.Flags & kExpanded) ? FirstChildOf(r) : kNoNode;
+            if (first) {
+                c = first;
                 continue;
             }
         }
@@ -826,7 +919,7 @@ void TNodeStore::ExpandAll() {
     bool changed = false;
     for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
         TNodeRecord& r = R(n);
-        if (r.FirstChild && !(r.Flags & kExpanded)) {
+        if (!(r.Flags & kExpanded) && FirstChildOf(r)) {
             r.Flags |= kExpanded;
             changed = true;
         }
@@ -842,7 +935,7 @@ void TNodeStore::CollapseAll() {
     bool changed = false;
     for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
         TNodeRecord& r = R(n);
-        if (r.FirstChild && (r.Flags & kExpanded)) {
+        if ((r.Flags & kExpanded) && FirstChildOf(r)) {
             r.Flags &= static_cast<std::uint8_t>(~kExpanded);
             changed = true;
         }
@@ -863,7 +956,7 @@ void TNodeStore::ClearSelectionQuietly() {
             R(n).Flags &= static_cast<std::uint8_t>(~kSelected);
         }
     } else {
-        for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
+        for (TNodeId c = FirstChild(FSelectionParent); c != kNoNode; c = R(c).Next) {
             R(c).Flags &= static_cast<std::uint8_t>(~kSelected);
         }
     }
@@ -879,12 +972,12 @@ void TNodeStore::SetSelected(TNodeId node, bool selected) {
     }
     bool cleared = false;
     if (selected) {
-        if (FSelectedCount > 0 && FSelectionParent != r.Parent) {
+        if (FSelectedCount > 0 && FSelectionParent != ParentOf(r)) {
             ClearSelectionQuietly();
             cleared = true;
         }
         r.Flags |= kSelected;
-        FSelectionParent = r.Parent;
+        FSelectionParent = ParentOf(r);
         ++FSelectedCount;
     } else {
         r.Flags &= static_cast<std::uint8_t>(~kSelected);
@@ -918,7 +1011,7 @@ void TNodeStore::SelectAll(bool onViewOnly) {
     }
     const bool open = parent == kRoot || Expanded(parent);
     const std::uint32_t before = FSelectedCount;
-    for (TNodeId c = R(parent).FirstChild; c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = FirstChild(parent); c != kNoNode; c = R(c).Next) {
         TNodeRecord& r = R(c);
         if ((r.Flags & kSelected) || (onViewOnly && (!open || !(r.Flags & kVisible)))) {
             continue;
@@ -945,8 +1038,8 @@ void TNodeStore::SelectAllOnView() {
         r.Flags |= kSelected;
         ++FSelectedCount;
         if (parent == kNoNode && FSelectedCount == 1) {
-            parent = r.Parent;
-        } else if (r.Parent != parent) {
+            parent = ParentOf(r);
+        } else if (ParentOf(r) != parent) {
             across = true;
         }
     }
@@ -973,7 +1066,7 @@ std::vector<TNodeId> TNodeStore::SelectedNodes() const {
         }
         return nodes;
     }
-    for (TNodeId c = R(FSelectionParent).FirstChild; c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = FirstChild(FSelectionParent); c != kNoNode; c = R(c).Next) {
         if (R(c).Flags & kSelected) {
             nodes.push_back(c);
         }
@@ -992,7 +1085,7 @@ TNodeId TNodeStore::FirstSelected() const {
         }
         return n;
     }
-    TNodeId c = R(FSelectionParent).FirstChild;
+    TNodeId c = FirstChild(FSelectionParent);
     while (c != kNoNode && !(R(c).Flags & kSelected)) {
         c = R(c).Next;
     }
@@ -1052,21 +1145,22 @@ void TNodeStore::EndUpdate() {
 void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
                               std::vector<TNodeId>& buffer) {
     buffer.clear();
-    for (TNodeId c = R(parent).FirstChild; c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = FirstChild(parent); c != kNoNode; c = R(c).Next) {
         buffer.push_back(c);
     }
     // A merge sort: stable, and it stays in bounds even if `compare` is not a strict order.
     std::stable_sort(buffer.begin(), buffer.end(),
                      [&](TNodeId a, TNodeId b) { return compare(a, b) < 0; });
     const std::size_t n = buffer.size();
-    R(parent).FirstChild = buffer[0];
+    TNodeRecord& p = R(parent);
+    p.Value = buffer[0]; // the first child
     for (std::size_t i = 0; i < n; ++i) {
         TNodeRecord& r = R(buffer[i]);
         r.Prev = buffer[i ? i - 1 : n - 1];
         r.Next = i + 1 < n ? buffer[i + 1] : kNoNode;
-        r.Index = static_cast<std::uint32_t>(i);
+        IndexSlot(r) = static_cast<std::uint32_t>(i);
     }
-    R(parent).Flags &= static_cast<std::uint8_t>(~kIndexDirty);
+    S(p.Index).Dirty = 0;
 }
 
 void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
@@ -1077,7 +1171,7 @@ void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
     std::vector<TNodeId> buffer;
     // Each parent's children are sorted before the walk descends into them.
     for (TNodeId n = kRoot;;) {
-        if (R(n).ChildCount > 1) {
+        if (ChildCount(n) > 1) {
             SortChildren(n, compare, buffer);
         }
         n = Next(n);
@@ -1090,11 +1184,11 @@ void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
 std::vector<TNodeId> TNodeStore::ChildOrder() const {
     std::vector<TNodeId> order;
     for (TNodeId n = kRoot;;) {
-        const TNodeRecord& r = R(n);
-        if (r.ChildCount > 1) {
+        const std::uint32_t count = ChildCount(n);
+        if (count > 1) {
             order.push_back(n);
-            order.push_back(r.ChildCount);
-            for (TNodeId c = r.FirstChild; c != kNoNode; c = R(c).Next) {
+            order.push_back(count);
+            for (TNodeId c = FirstChild(n); c != kNoNode; c = R(c).Next) {
                 order.push_back(c);
             }
         }
@@ -1112,13 +1206,13 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
     for (std::size_t i = 0; i < order.size();) {
         const TNodeId parent = order[i];
         if (i + 1 >= order.size() || (parent != kRoot && !IsValid(parent)) ||
-            order[i + 1] != R(parent).ChildCount || order.size() - i - 2 < order[i + 1]) {
+            order[i + 1] != ChildCount(parent) || order.size() - i - 2 < order[i + 1]) {
             throw std::invalid_argument("not an order of this tree");
         }
         const std::uint32_t count = order[i + 1];
         for (std::uint32_t k = 0; k < count; ++k) {
             const TNodeId c = order[i + 2 + k];
-            if (!IsValid(c) || R(c).Parent != parent) {
+            if (!IsValid(c) || Parent(c) != parent) {
                 throw std::invalid_argument("not an order of this tree");
             }
         }
@@ -1131,21 +1225,23 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
         const TNodeId parent = order[i];
         const std::uint32_t count = order[i + 1];
         const TNodeId* children = order.data() + i + 2;
-        R(parent).FirstChild = children[0];
+        TNodeRecord& p = R(parent);
+        p.Value = children[0]; // the first child
         for (std::uint32_t k = 0; k < count; ++k) {
             TNodeRecord& r = R(children[k]);
             r.Prev = children[k ? k - 1 : count - 1];
             r.Next = k + 1 < count ? children[k + 1] : kNoNode;
-            r.Index = k;
+            IndexSlot(r) = k;
         }
-        R(parent).Flags &= static_cast<std::uint8_t>(~kIndexDirty);
+        S(p.Index).Dirty = 0;
         i += 2 + count;
     }
 }
 
 std::size_t TNodeStore::MemoryUsage() const {
     // Records in use (the rest of a mapped page is not resident).
-    std::size_t bytes = std::size_t{FEnd} * sizeof(TNodeRecord) + FTexts.BytesReserved() +
+    std::size_t bytes = std::size_t{FEnd} * sizeof(TNodeRecord) +
+                        std::size_t{FSideEnd} * sizeof(TSideRecord) + FTexts.BytesReserved() +
                         FNames.BytesReserved() + FDirtyParents.capacity() * sizeof(TNodeId);
     for (const TChildList& list : FChildLists) {
         bytes += list.Children.capacity() * sizeof(TNodeId);

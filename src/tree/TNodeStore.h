@@ -88,7 +88,7 @@ public:
         TNodeId Parent = kNoNode;
         TNodeId After = kNoNode;
     };
-    TPlace PlaceOf(TNodeId node) const { return {R(node).Parent, PrevSibling(node)}; }
+    TPlace PlaceOf(TNodeId node) const { return {Parent(node), PrevSibling(node)}; }
     // Takes `node` and its descendants out of the tree as DeleteNode does (told the same way,
     // selection and focus within go), but keeps their slots, records, visibility and expansion
     // for AttachNode. A detached node is no node of the tree: IsValid is false for it and every
@@ -107,11 +107,11 @@ public:
     // --- Records ---
     TNodeData Data(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return {FNames.Get(r.Name), FTexts.Get(r.Value), r.Type,
+        return {FNames.Get(r.Name), FTexts.Get(ValueOf(r)), r.Type,
                 static_cast<std::uint8_t>((r.Flags & kShown) ? 1 : 0)};
     }
     std::string_view Name(TNodeId node) const { return FNames.Get(R(node).Name); }
-    std::string_view Value(TNodeId node) const { return FTexts.Get(R(node).Value); }
+    std::string_view Value(TNodeId node) const { return FTexts.Get(ValueOf(R(node))); }
     std::uint8_t NodeType(TNodeId node) const { return R(node).Type; }
     std::uint8_t Shown(TNodeId node) const { return (R(node).Flags & kShown) ? 1 : 0; }
 
@@ -130,7 +130,7 @@ public:
     // value text, so reading it costs no lookup.
     std::string_view OriginalNumber(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return (r.Flags & kHasOriginal) ? FTexts.Second(r.Value) : std::string_view{};
+        return (r.Flags & kHasOriginal) ? FTexts.Second(ValueOf(r)) : std::string_view{};
     }
     bool HasOriginalNumber(TNodeId node) const { return (R(node).Flags & kHasOriginal) != 0; }
     // An empty text removes it.
@@ -147,30 +147,33 @@ public:
     };
     TRecordState RecordState(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return {r.Name, r.Value, r.Type, static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
+        return {r.Name, ValueOf(r), r.Type, static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
     }
     // Puts back a state taken from this store since its last Clear; told as a change of data.
     void SetRecordState(TNodeId node, const TRecordState& state);
 
     // --- Links (kNoNode where there is none; the parent of a top-level node is kRoot) ---
-    TNodeId Parent(TNodeId node) const { return R(node).Parent; }
-    TNodeId FirstChild(TNodeId node) const { return R(node).FirstChild; }
+    TNodeId Parent(TNodeId node) const { return ParentOf(R(node)); }
+    TNodeId FirstChild(TNodeId node) const { return FirstChildOf(R(node)); }
     TNodeId LastChild(TNodeId node) const {
-        const TNodeId first = R(node).FirstChild;
+        const TNodeId first = FirstChildOf(R(node));
         return first ? R(first).Prev : kNoNode;
     }
     TNodeId NextSibling(TNodeId node) const { return R(node).Next; }
     TNodeId PrevSibling(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return R(r.Parent).FirstChild == node ? kNoNode : r.Prev;
+        return FirstChildOf(R(ParentOf(r))) == node ? kNoNode : r.Prev;
     }
     // The child at `index` (kNoNode when out of range). Cost does not grow with the number of
     // children when a view asks row after row; it remembers a few large parents' child lists,
     // so it is not const and belongs to the view's thread.
     TNodeId ChildAt(TNodeId parent, std::uint32_t index);
 
-    std::uint32_t ChildCount(TNodeId node) const { return R(node).ChildCount; }
-    bool HasChildren(TNodeId node) const { return R(node).FirstChild != kNoNode; }
+    std::uint32_t ChildCount(TNodeId node) const {
+        const TNodeRecord& r = R(node);
+        return (r.Up & kHasSide) ? S(r.Index).ChildCount : 0;
+    }
+    bool HasChildren(TNodeId node) const { return FirstChildOf(R(node)) != kNoNode; }
     // 0 for a top-level node, one more for each step down; -1 for kRoot.
     int Level(TNodeId node) const { return static_cast<int>(R(node).Depth) - 1; }
     // 0 for the first child. Outside a bracket indices are always current (an insert or delete
@@ -179,18 +182,19 @@ public:
     // not in turns, when a parent has many children.
     std::uint32_t SiblingIndex(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        if (R(r.Parent).Flags & kIndexDirty) {
-            Renumber(r.Parent);
+        // Outside a bracket no parent is left dirty.
+        if (!FDirtyParents.empty() && IsDirty(R(ParentOf(r)))) {
+            Renumber(ParentOf(r));
         }
-        return r.Index;
+        return IndexOf(r);
     }
 
     // --- Tree order (hidden and collapsed nodes included) ---
-    TNodeId First() const { return R(kRoot).FirstChild; }
+    TNodeId First() const { return FirstChildOf(R(kRoot)); }
     // The node after `node` in tree order, staying inside the subtree of `within`
     // (kRoot: the whole tree). Next(kRoot) is First().
     TNodeId Next(TNodeId node, TNodeId within = kRoot) const {
-        const TNodeId child = R(node).FirstChild;
+        const TNodeId child = FirstChildOf(R(node));
         return child ? child : NextSkipChildren(node, within);
     }
     // Like Next, but skips the descendants of `node`.
@@ -200,7 +204,7 @@ public:
             if (r.Next) {
                 return r.Next;
             }
-            node = r.Parent;
+            node = ParentOf(r);
         }
         return kNoNode;
     }
@@ -316,31 +320,53 @@ private:
         kExpanded = 1u << 2,
         kSelected = 1u << 3,
         kShown = 1u << 4,
-        kHasOriginal = 1u << 5, // Value is a pair: the value text, then the original number
-        kIndexDirty = 1u << 6,  // this node's children need renumbering
-        kDetached = 1u << 7,    // taken out by DetachNode, kept for AttachNode
+        kHasOriginal = 1u << 5, // the value is a pair: the value text, then the original number
+        // 1u << 6 is free
+        kDetached = 1u << 7, // taken out by DetachNode, kept for AttachNode
     };
     static constexpr std::uint8_t kRecordFlags = kShown | kHasOriginal;
 
+    // Most nodes are leaves, so what only a node with children needs is kept out of the record
+    // every node pays for. A node gets a side record with its first child and keeps it until
+    // its slot is freed: its record then holds the first child where a leaf holds its value's
+    // handle (so a walk down the tree reads nothing more than before), and the side record's
+    // number where a leaf holds its sibling index, which readers on other threads never read;
+    // the value's handle and the sibling index move into the side record. Side records are
+    // paged as records are and never move.
     struct TNodeRecord {
-        TNodeId Parent;
-        TNodeId FirstChild;
+        // The parent, and kHasSide. Both are written only where the links change, so
+        // readers on other threads may read them while flags and values change.
+        TNodeId Up;
         TNodeId Prev; // the first child holds its parent's last child here
         TNodeId Next;
-        std::uint32_t ChildCount;
-        std::uint32_t Index; // sibling index; on a free slot, the next free slot
+        // The sibling index, or with kHasSide the side record's number; on a free slot, the
+        // next free slot.
+        std::uint32_t Index;
         TNameId Name;
+        TTextRef Value;      // with kHasSide: the first child
         std::uint16_t Depth; // kRoot 0, top level 1
         std::uint8_t Type;
         std::uint8_t Flags;
-        TTextRef Value;
     };
-    static_assert(sizeof(TNodeRecord) == 36, "the node record must stay compact");
+    static_assert(sizeof(TNodeRecord) == 28, "the node record must stay compact");
+    // Node ids stay below 2^31 (the records of so many nodes would take 60 GB).
+    static constexpr TNodeId kHasSide = TNodeId{1} << 31;
+    static constexpr TNodeId kParentMask = kHasSide - 1;
+    static constexpr TNodeId kMaxNodes = kParentMask;
+
+    struct TSideRecord {
+        TTextRef Value;
+        std::uint32_t Index;
+        std::uint32_t ChildCount;
+        // The children need renumbering (on a free side record: the next free one).
+        std::uint32_t Dirty;
+    };
+    static constexpr std::uint32_t kNoSide = ~std::uint32_t{0};
 
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    // A page of 2^19 records is 18 MiB, a whole number of huge pages. Pages are reserved address
+    // A page of 2^19 records is 14 MiB, a whole number of huge pages. Pages are reserved address
     // space committed as records fill them, so only the records in use are resident; the first
     // page stays on small pages (a small document must not hold a 2 MiB page it hardly fills),
     // every later one is advised to use huge pages. Past the first 64 KiB, every step is
@@ -348,6 +374,10 @@ private:
     static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
+    // 2^18 side records are 4 MiB, two huge pages; they are committed as records are.
+    static constexpr unsigned kSidePageBits = 18;
+    static constexpr std::uint32_t kSidePageMask = (std::uint32_t{1} << kSidePageBits) - 1;
+    static constexpr std::size_t kSidePageBytes = sizeof(TSideRecord) << kSidePageBits;
 
     TNodeRecord& R(TNodeId id) {
         assert(id < FEnd);
@@ -357,6 +387,46 @@ private:
         assert(id < FEnd);
         return FPages[id >> kPageBits][id & kPageMask];
     }
+    // Side records are reached through const records too: they are the store's own.
+    TSideRecord& S(std::uint32_t side) const {
+        assert(side < FSideEnd);
+        return FSidePages[side >> kSidePageBits][side & kSidePageMask];
+    }
+    static TNodeId ParentOf(const TNodeRecord& r) { return r.Up & kParentMask; }
+    static TNodeId FirstChildOf(const TNodeRecord& r) {
+        return (r.Up & kHasSide) ? r.Value : kNoNode;
+    }
+    TTextRef ValueOf(const TNodeRecord& r) const {
+        return (r.Up & kHasSide) ? S(r.Index).Value : r.Value;
+    }
+    TTextRef& ValueSlot(TNodeRecord& r) { return (r.Up & kHasSide) ? S(r.Index).Value : r.Value; }
+    std::uint32_t IndexOf(const TNodeRecord& r) const {
+        return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
+    }
+    // Const for the renumbering that reading may do (see Renumber).
+    std::uint32_t& IndexSlot(TNodeRecord& r) const {
+        return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
+    }
+    bool IsDirty(const TNodeRecord& r) const { return (r.Up & kHasSide) && S(r.Index).Dirty; }
+    // The side record of a node that has one.
+    TSideRecord& SideOf(TNodeId node) const {
+        assert(R(node).Up & kHasSide);
+        return S(R(node).Index);
+    }
+    // The record of `node`, given a side record first if it has none (waits for readers then).
+    TNodeRecord& WithSide(TNodeId node) {
+        TNodeRecord& r = R(node);
+        if (!(r.Up & kHasSide)) {
+            GiveSide(r);
+        }
+        return r;
+    }
+    TSideRecord& GiveSide(TNodeRecord& r);
+    // Takes a side record for `r`, moving its value's handle and sibling index there; readers
+    // must be idle.
+    TSideRecord& AttachSide(TNodeRecord& r);
+    // Frees the side record of a node whose slot is freed.
+    void FreeSide(TNodeRecord& r) noexcept;
 
     void Reset();
     void Require(TNodeId node, bool rootAllowed) const;
@@ -470,11 +540,18 @@ private:
     void AddPage();
     void CommitFor(TNodeId id);
     void FreePages() noexcept;
+    void AddSidePage();
+    void CommitSideFor(std::uint32_t side);
+    void FreeSidePages() noexcept;
 
     std::vector<TNodeRecord*> FPages;
     std::size_t FLastCommitted = 0; // bytes of the last page that hold memory
-    TNodeId FEnd = 0;               // one past the highest slot ever used
-    TNodeId FFreeHead = 0;          // first reusable slot, 0 when none
+    std::vector<TSideRecord*> FSidePages;
+    std::size_t FSideCommitted = 0;    // bytes of the last side page that hold memory
+    std::uint32_t FSideEnd = 0;        // one past the highest side record ever used
+    std::uint32_t FSideFree = kNoSide; // first reusable side record
+    TNodeId FEnd = 0;                  // one past the highest slot ever used
+    TNodeId FFreeHead = 0;             // first reusable slot, 0 when none
     std::uint32_t FCount = 0;
     std::uint32_t FSelectedCount = 0;
     TNodeId FSelectionParent = kRoot;

@@ -18,7 +18,7 @@ TNodeStore::TBuilder::TBuilder(TNodeStore& store) : FStore(store) {
 
 void TNodeStore::TBuilder::MakeRoom() {
     const TNodeId id = FStore.FEnd;
-    if (id == std::numeric_limits<TNodeId>::max()) {
+    if (id == kMaxNodes) {
         throw std::length_error("too many nodes");
     }
     if ((id >> kPageBits) == FStore.FPages.size()) {
@@ -32,8 +32,7 @@ void TNodeStore::TBuilder::MakeRoom() {
     const std::uint64_t end = pageStart + FStore.FLastCommitted / sizeof(TNodeRecord);
     FPage = FStore.FPages[id >> kPageBits];
     FPageStart = static_cast<TNodeId>(pageStart);
-    FRoomEnd =
-        static_cast<TNodeId>(std::min<std::uint64_t>(end, std::numeric_limits<TNodeId>::max()));
+    FRoomEnd = static_cast<TNodeId>(std::min<std::uint64_t>(end, kMaxNodes));
 }
 
 TNodeId TNodeStore::TBuilder::Open(std::string_view name, std::string_view value,

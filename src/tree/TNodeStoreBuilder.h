@@ -54,6 +54,7 @@ private:
         std::uint32_t Count = 0;
         std::uint16_t Depth = 1; // of the children
         TNodeRecord* Record = nullptr;
+        TSideRecord* Side = nullptr; // given with the first child
         TNodeRecord* FirstRecord = nullptr;
         TNodeRecord* LastRecord = nullptr;
     };
@@ -74,23 +75,24 @@ private:
         if (FStore.FEnd >= FRoomEnd) {
             MakeRoom();
         }
+        if (FTop->Last == kNoNode) {
+            FTop->Side = &FStore.AttachSide(*FTop->Record); // before the node: it may fail
+        }
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
         TNodeRecord& r = FPage[id - FPageStart];
         // Records go to memory nothing has read yet: ask for the lines a little ahead (past
         // the committed end the hint is dropped, it never faults).
         __builtin_prefetch(&r + 8, 1);
-        r.Parent = FTop->Node;
-        r.FirstChild = kNoNode;
+        r.Up = FTop->Node;
         r.Prev = FTop->Last != kNoNode ? FTop->Last : id;
         r.Next = kNoNode;
-        r.ChildCount = 0;
         r.Index = FTop->Count;
         r.Name = name;
+        r.Value = value;
         r.Depth = FTop->Depth;
         r.Type = type;
         r.Flags = static_cast<std::uint8_t>(kInUse | kVisible | kShown | flags);
-        r.Value = value;
         // The parent and its first child are written each time, while their lines are
         // likely still in the cache, not once at the end, when they no longer are.
         if (FTop->Last != kNoNode) {
@@ -98,11 +100,11 @@ private:
             FTop->FirstRecord->Prev = id;
         } else {
             FTop->FirstRecord = &r;
-            FTop->Record->FirstChild = id;
+            FTop->Record->Value = id; // the first child
         }
         FTop->Last = id;
         FTop->LastRecord = &r;
-        FTop->Record->ChildCount = ++FTop->Count;
+        FTop->Side->ChildCount = ++FTop->Count;
         return id;
     }
     // The cousins of the children of a frame whose children are at `depth`, a row made when

@@ -665,6 +665,90 @@ TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
     EXPECT_EQ(Inconsistency(s), "");
 }
 
+TEST(TNodeStore, AParentsOwnDataSurvivesItsChildrenComingAndGoing) {
+    // What only a parent needs lives apart from its record, the value's handle with it.
+    const std::vector<std::pair<const char*, std::function<void(TNodeStore&, TNodeId)>>> ways = {
+        {"append", [](TNodeStore& s, TNodeId n) { s.AppendChild(n); }},
+        {"append data",
+         [](TNodeStore& s, TNodeId n) {
+             s.AppendChild(n, {"c", "7", 1, 1}, "7.0");
+         }},
+        {"attach",
+         [](TNodeStore& s, TNodeId n) {
+             const TNodeId c = s.AppendChild(n);
+             s.DetachNode(c);
+             s.AttachNode(c, {n, kNoNode});
+         }},
+    };
+    for (const auto& [way, add] : ways) {
+        SCOPED_TRACE(way);
+        TNodeStore s;
+        const TNodeId leaf = s.AppendChild(kRoot, {"x", "1", 1, 1}, "1.00");
+        const TNodeId n = s.AppendChild(kRoot, {"p", "12.5", 1, 1}, "12.50");
+        const TNodeStore::TRecordState before = s.RecordState(n);
+        add(s, n);
+        add(s, n);
+        EXPECT_EQ(s.Data(n), (TNodeData{"p", "12.5", 1, 1}));
+        EXPECT_EQ(s.OriginalNumber(n), "12.50");
+        EXPECT_EQ(s.RecordState(n), before);
+        EXPECT_EQ(s.Data(leaf), (TNodeData{"x", "1", 1, 1}));
+        EXPECT_EQ(Inconsistency(s), "");
+
+        s.SetValue(n, "13");
+        EXPECT_EQ(s.Value(n), "13");
+        EXPECT_FALSE(s.HasOriginalNumber(n));
+        s.SetOriginalNumber(n, "13.0");
+        EXPECT_EQ(s.OriginalNumber(n), "13.0");
+        s.SetRecordState(n, before);
+        EXPECT_EQ(s.Data(n), (TNodeData{"p", "12.5", 1, 1}));
+        while (s.HasChildren(n)) {
+            s.DeleteNode(s.FirstChild(n));
+        }
+        EXPECT_EQ(s.ChildCount(n), 0u);
+        EXPECT_EQ(s.ChildAt(n, 0), kNoNode);
+        EXPECT_EQ(s.RecordState(n), before);
+        add(s, n);
+        EXPECT_EQ(s.OriginalNumber(n), "12.50");
+        EXPECT_EQ(s.ChildCount(n), 1u);
+        EXPECT_EQ(Inconsistency(s), "");
+    }
+}
+
+TEST(TNodeStore, ParentsFreedAndMadeAgainTakeNoMoreMemory) {
+    // More parents than one page of what parents keep apart (2^18), then deleted and made
+    // again round after round: what the deleted ones held is used again. The values are ones
+    // the store keeps once, so no text is added either.
+    TNodeStore s;
+    constexpr int kParents = 300000;
+    const auto value = [](int round) { return round % 2 ? "True" : "False"; };
+    const auto fill = [&](int round) {
+        for (int i = 0; i < kParents; ++i) {
+            const TNodeId p = s.AppendChild(kRoot, {"p", value(round), 6, 1});
+            s.AppendChild(p, {"c", "0", 2, 1});
+        }
+    };
+    const auto refill = [&](int round) {
+        while (s.First() != kNoNode) {
+            s.DeleteNode(s.LastChild(kRoot));
+        }
+        fill(round);
+    };
+    fill(0);
+    refill(1); // both values are kept from here on
+    const std::size_t used = s.MemoryUsage();
+    for (int round = 2; round <= 4; ++round) {
+        SCOPED_TRACE(round);
+        refill(round);
+        ASSERT_EQ(s.Count(), 2u * kParents);
+        for (TNodeId p = s.First(); p != kNoNode; p = s.NextSibling(p)) {
+            ASSERT_EQ(s.Value(p), value(round));
+            ASSERT_EQ(s.Value(s.FirstChild(p)), "0");
+        }
+        EXPECT_EQ(s.MemoryUsage(), used);
+    }
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
 TEST(TNodeStore, ClearEmptiesEverything) {
     TNodeStore s;
     Build(s, "a[a1 a2] b");
