@@ -82,13 +82,17 @@ void TNodeStore::AddSidePage() {
 }
 
 void TNodeStore::CommitSideFor(std::uint32_t side) {
-    // As the records: the first page in small steps, later ones a huge page at a time.
+    // As the records: the first page in small steps, later ones a huge page at a time, all
+    // but the first step (which a small document fills at once) faulted in ahead.
     const bool first = FSidePages.size() == 1;
     const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
     const std::size_t end = (std::size_t{side & kSidePageMask} + 1) * sizeof(TSideRecord);
     while (FSideCommitted < end) {
         char* const at = reinterpret_cast<char*>(FSidePages.back()) + FSideCommitted;
-        if (!TPageMemory::CommitAhead(at, step, !first)) {
+        const bool committed = first && FSideCommitted == 0
+                                   ? TPageMemory::Commit(at, step, false)
+                                   : TPageMemory::CommitAhead(at, step, !first);
+        if (!committed) {
             throw std::bad_alloc();
         }
         FSideCommitted += step;
@@ -114,7 +118,7 @@ TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeRecord& r) {
 TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r) {
     std::uint32_t side = FSideFree;
     if (side != kNoSide) {
-        FSideFree = S(side).Dirty;
+        FSideFree = S(side).Value;
     } else {
         side = FSideEnd;
         if (side == kNoSide) {
@@ -129,7 +133,7 @@ TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r) {
         ++FSideEnd;
     }
     TSideRecord& s = S(side);
-    s = TSideRecord{r.Value, r.Index, 0, 0};
+    s = TSideRecord{r.Value, r.Index, 0};
     r.Value = kNoNode; // the first child
     r.Index = side;
     r.Up |= kHasSide;
@@ -140,7 +144,7 @@ void TNodeStore::FreeSide(TNodeRecord& r) noexcept {
     if (r.Up & kHasSide) {
         // The record keeps its links (a walk may still climb through a freed slot); the next
         // use of the slot writes it anew.
-        S(r.Index).Dirty = FSideFree;
+        S(r.Index).Value = FSideFree;
         FSideFree = r.Index;
     }
 }
@@ -279,7 +283,7 @@ void TNodeStore::LinkLast(TNodeId parent, TNodeId node) {
         n.Prev = last;
         first.Prev = node;
     }
-    n.Index = S(p.Index).ChildCount++;
+    n.Index = S(p.Index).Children++ & ~kDirty;
 }
 
 TNodeId TNodeStore::AppendChild(TNodeId parent) {
@@ -336,7 +340,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
         r.Prev = first.Prev;
         first.Prev = node;
     }
-    r.Index = S(p.Index).ChildCount++;
+    r.Index = S(p.Index).Children++ & ~kDirty;
     R(node) = r;
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
@@ -363,7 +367,7 @@ TNodeId TNodeStore::InsertAfter(TNodeId after) {
     R(a.Next).Prev = node;
     a.Next = node;
     n.Index = IndexOf(a) + 1;
-    ++SideOf(parent).ChildCount;
+    ++SideOf(parent).Children;
     MarkDirty(parent);
     if (FUpdateDepth == 0) {
         FlushIndices();
@@ -391,7 +395,7 @@ void TNodeStore::Unlink(TNodeId node) {
             R(p.Value).Prev = n.Prev;
         }
     }
-    --S(p.Index).ChildCount;
+    --S(p.Index).Children;
     if (n.Next) {
         MarkDirty(ParentOf(n));
     }
@@ -521,7 +525,7 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
         }
         a.Next = node;
     }
-    ++S(p.Index).ChildCount;
+    ++S(p.Index).Children;
     ++FStructureChangeCount;
     MarkDirty(parent);
     if (FUpdateDepth == 0) {
@@ -746,13 +750,13 @@ TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
     if (!(r.Up & kHasSide)) {
         return kNoNode;
     }
-    const TSideRecord& p = S(r.Index);
+    const std::uint32_t count = S(r.Index).Count();
     const TNodeId first = r.Value;
-    if (index >= p.ChildCount) {
+    if (index >= count) {
         return kNoNode;
     }
-    if (p.ChildCount <= kWalkChildrenUpTo) {
-        if (index <= p.ChildCount / 2) {
+    if (count <= kWalkChildrenUpTo) {
+        if (index <= count / 2) {
             TNodeId c = first;
             for (std::uint32_t i = 0; i < index; ++i) {
                 c = R(c).Next;
@@ -760,7 +764,7 @@ TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
             return c;
         }
         TNodeId c = R(first).Prev;
-        for (std::uint32_t i = p.ChildCount - 1; i > index; --i) {
+        for (std::uint32_t i = count - 1; i > index; --i) {
             c = R(c).Prev;
         }
         return c;
@@ -779,7 +783,7 @@ TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
     list.Parent = parent;
     list.Stamp = FStructureChangeCount;
     list.Children.clear();
-    list.Children.reserve(p.ChildCount);
+    list.Children.reserve(count);
     for (TNodeId c = first; c != kNoNode; c = R(c).Next) {
         list.Children.push_back(c);
     }
@@ -788,9 +792,9 @@ TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
 
 void TNodeStore::MarkDirty(TNodeId parent) {
     TSideRecord& p = SideOf(parent);
-    if (!p.Dirty) {
+    if (!(p.Children & kDirty)) {
         FDirtyParents.push_back(parent);
-        p.Dirty = 1;
+        p.Children |= kDirty;
     }
 }
 
@@ -806,7 +810,7 @@ void TNodeStore::Renumber(TNodeId parent) const {
     for (TNodeId c = FirstChildOf(p); c != kNoNode; c = rec(c).Next) {
         IndexSlot(rec(c)) = i++;
     }
-    S(p.Index).Dirty = 0;
+    S(p.Index).Children &= ~kDirty;
 }
 
 void TNodeStore::FlushIndices() {
@@ -1160,7 +1164,7 @@ void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, T
         r.Next = i + 1 < n ? buffer[i + 1] : kNoNode;
         IndexSlot(r) = static_cast<std::uint32_t>(i);
     }
-    S(p.Index).Dirty = 0;
+    S(p.Index).Children &= ~kDirty;
 }
 
 void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
@@ -1233,7 +1237,7 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
             r.Next = k + 1 < count ? children[k + 1] : kNoNode;
             IndexSlot(r) = k;
         }
-        S(p.Index).Dirty = 0;
+        S(p.Index).Children &= ~kDirty;
         i += 2 + count;
     }
 }

@@ -171,7 +171,7 @@ public:
 
     std::uint32_t ChildCount(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return (r.Up & kHasSide) ? S(r.Index).ChildCount : 0;
+        return (r.Up & kHasSide) ? S(r.Index).Count() : 0;
     }
     bool HasChildren(TNodeId node) const { return FirstChildOf(R(node)) != kNoNode; }
     // 0 for a top-level node, one more for each step down; -1 for kRoot.
@@ -354,12 +354,15 @@ private:
     static constexpr TNodeId kParentMask = kHasSide - 1;
     static constexpr TNodeId kMaxNodes = kParentMask;
 
+    static constexpr std::uint32_t kDirty = std::uint32_t{1} << 31;
+    // On a free side record, Value is the next free one.
     struct TSideRecord {
         TTextRef Value;
         std::uint32_t Index;
-        std::uint32_t ChildCount;
-        // The children need renumbering (on a free side record: the next free one).
-        std::uint32_t Dirty;
+        // The child count, below 2^31 as node ids are, and kDirty: the children need
+        // renumbering.
+        std::uint32_t Children;
+        std::uint32_t Count() const { return Children & ~kDirty; }
     };
     static constexpr std::uint32_t kNoSide = ~std::uint32_t{0};
 
@@ -374,10 +377,12 @@ private:
     static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
-    // 2^18 side records are 4 MiB, two huge pages; they are committed as records are.
-    static constexpr unsigned kSidePageBits = 18;
+    // 2^19 side records are 6 MiB, three huge pages; they are committed as records are.
+    static constexpr unsigned kSidePageBits = 19;
     static constexpr std::uint32_t kSidePageMask = (std::uint32_t{1} << kSidePageBits) - 1;
     static constexpr std::size_t kSidePageBytes = sizeof(TSideRecord) << kSidePageBits;
+    static_assert(sizeof(TSideRecord) == 12 && kSidePageBytes % (std::size_t{2} << 20) == 0,
+                  "side pages are a whole number of huge pages");
 
     TNodeRecord& R(TNodeId id) {
         assert(id < FEnd);
@@ -407,7 +412,9 @@ private:
     std::uint32_t& IndexSlot(TNodeRecord& r) const {
         return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
     }
-    bool IsDirty(const TNodeRecord& r) const { return (r.Up & kHasSide) && S(r.Index).Dirty; }
+    bool IsDirty(const TNodeRecord& r) const {
+        return (r.Up & kHasSide) && (S(r.Index).Children & kDirty);
+    }
     // The side record of a node that has one.
     TSideRecord& SideOf(TNodeId node) const {
         assert(R(node).Up & kHasSide);

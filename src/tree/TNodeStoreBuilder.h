@@ -104,7 +104,7 @@ private:
         }
         FTop->Last = id;
         FTop->LastRecord = &r;
-        FTop->Side->ChildCount = ++FTop->Count;
+        FTop->Side->Children = ++FTop->Count;
         return id;
     }
     // The cousins of the children of a frame whose children are at `depth`, a row made when

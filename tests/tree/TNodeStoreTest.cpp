@@ -715,11 +715,11 @@ TEST(TNodeStore, AParentsOwnDataSurvivesItsChildrenComingAndGoing) {
 }
 
 TEST(TNodeStore, ParentsFreedAndMadeAgainTakeNoMoreMemory) {
-    // More parents than one page of what parents keep apart (2^18), then deleted and made
+    // More parents than one page of what parents keep apart (2^19), then deleted and made
     // again round after round: what the deleted ones held is used again. The values are ones
     // the store keeps once, so no text is added either.
     TNodeStore s;
-    constexpr int kParents = 300000;
+    constexpr int kParents = 600000;
     const auto value = [](int round) { return round % 2 ? "True" : "False"; };
     const auto fill = [&](int round) {
         for (int i = 0; i < kParents; ++i) {
