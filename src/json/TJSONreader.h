@@ -175,19 +175,23 @@ private:
     }
 
     TValue Run();
-    // Most values follow their neighbour directly or after one blank; longer runs (a line
-    // break and its indent) go to the wider look.
-    void SkipSpace() noexcept {
-        if (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
-            ++FPos;
-            if (FPos < FEnd && static_cast<unsigned char>(*FPos) < 0x21) {
-                FPos = JSONreader::SkipBlanks(FPos + 1, FEnd);
+    // The first byte from `p` on that is not a blank. Most values follow their neighbour
+    // directly or after one blank; longer runs (a line break and its indent) go to the wider
+    // look.
+    static const char* Skip(const char* p, const char* end) noexcept {
+        if (p < end && static_cast<unsigned char>(*p) < 0x21) {
+            ++p;
+            if (p < end && static_cast<unsigned char>(*p) < 0x21) {
+                p = JSONreader::SkipBlanks(p + 1, end);
             }
         }
+        return p;
     }
-    // The common string, plain ASCII, is read inline; any other goes to ReadOtherString with
-    // its end found (`p` at the closing quote).
-    [[gnu::always_inline]] bool ReadString(const char*& text, std::uint32_t& size, bool name);
+    // The string whose opening quote is at `pos`; on success `pos` is moved past its closing
+    // quote. The common string, plain ASCII, is read inline; any other goes to
+    // ReadOtherString with its end found (`p` at the closing quote).
+    [[gnu::always_inline]] bool ReadString(const char*& pos, const char*& text, std::uint32_t& size,
+                                           bool name);
     [[gnu::noinline]] bool ReadOtherString(const char* raw, const char* p, bool escaped, bool ascii,
                                            const char*& text, std::uint32_t& size, bool name);
     [[gnu::always_inline]] TValue ReadNumber();
@@ -243,27 +247,30 @@ typename TJSONreader<TSink>::TValue TJSONreader<TSink>::FailMember() noexcept {
 }
 
 template <class TSink>
-inline bool TJSONreader<TSink>::ReadString(const char*& text, std::uint32_t& size, bool name) {
-    // FPos is at the opening quote.
-    const char* raw = FPos + 1;
+inline bool TJSONreader<TSink>::ReadString(const char*& pos, const char*& text, std::uint32_t& size,
+                                           bool name) {
+    const char* raw = pos + 1;
     bool escaped = false;
     unsigned high = 0; // any top bit of the string's bytes
     const char* p = JSONreader::FindStringEnd(raw, FEnd, high, escaped);
     if (p == FEnd) {
-        Fail(TJSONErrorKind::UnclosedString, FPos);
+        Fail(TJSONErrorKind::UnclosedString, pos);
         return false;
     }
     const std::size_t rawSize = static_cast<std::size_t>(p - raw);
     if (rawSize > std::numeric_limits<std::uint32_t>::max()) {
-        Fail(TJSONErrorKind::TooLarge, FPos);
+        Fail(TJSONErrorKind::TooLarge, pos);
         return false;
     }
     if (escaped || high) {
-        return ReadOtherString(raw, p, escaped, high == 0, text, size, name);
+        if (!ReadOtherString(raw, p, escaped, high == 0, text, size, name)) {
+            return false;
+        }
+    } else {
+        text = FSink.Keep(raw, rawSize);
+        size = static_cast<std::uint32_t>(rawSize);
     }
-    FPos = p + 1;
-    text = FSink.Keep(raw, rawSize);
-    size = static_cast<std::uint32_t>(rawSize);
+    pos = p + 1;
     return true;
 }
 
@@ -272,7 +279,6 @@ bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool es
                                          const char*& text, std::uint32_t& size, bool name) {
     const std::size_t rawSize = static_cast<std::size_t>(p - raw);
     if (!escaped && TJSONtext::IsShortestUTF8(raw, rawSize)) {
-        FPos = p + 1;
         text = FSink.Keep(raw, rawSize);
         size = static_cast<std::uint32_t>(rawSize);
         return true;
@@ -296,7 +302,6 @@ bool TJSONreader<TSink>::ReadOtherString(const char* raw, const char* p, bool es
         Fail(TJSONErrorKind::BadEscape, raw + TJSONtext::BadEscapeOffset(bytes));
         return false;
     }
-    FPos = p + 1;
     const std::size_t kept = static_cast<std::size_t>(length);
     FSink.TextShrink(out, room, kept, name);
     if (kept) {
@@ -325,138 +330,167 @@ template <class TSink> inline typename TJSONreader<TSink>::TValue TJSONreader<TS
 }
 
 template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::Run() {
+    // The position, the depth and the kind of the innermost container are kept here, where
+    // the sink's calls cannot make them be read again from memory. FPos is brought up to date
+    // before the sink is told a value or a container (it may ask for Position) and before the
+    // failures that look at it.
+    const char* p = FPos;
+    const char* const end = FEnd;
+    std::size_t depth = 0;
+    bool inObject = false;
     TValue value{};
 
 parse_value:
-    SkipSpace();
-    if (FPos == FEnd) {
-        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    p = Skip(p, end);
+    if (p == end) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, p);
     }
-    switch (JSONreader::kStarts[static_cast<unsigned char>(*FPos)]) {
+    switch (JSONreader::kStarts[static_cast<unsigned char>(*p)]) {
     case JSONreader::kTrue:
-        if (FEnd - FPos < 4 || std::memcmp(FPos, "true", 4) != 0) {
-            return Fail(TJSONErrorKind::ExpectedValue, FPos);
+        if (end - p < 4 || std::memcmp(p, "true", 4) != 0) {
+            return Fail(TJSONErrorKind::ExpectedValue, p);
         }
-        FPos += 4;
+        p += 4;
+        FPos = p;
         value = FSink.Boolean(true);
         break;
     case JSONreader::kFalse:
-        if (FEnd - FPos < 5 || std::memcmp(FPos, "false", 5) != 0) {
-            return Fail(TJSONErrorKind::ExpectedValue, FPos);
+        if (end - p < 5 || std::memcmp(p, "false", 5) != 0) {
+            return Fail(TJSONErrorKind::ExpectedValue, p);
         }
-        FPos += 5;
+        p += 5;
+        FPos = p;
         value = FSink.Boolean(false);
         break;
     case JSONreader::kNull:
-        if (FEnd - FPos < 4 || std::memcmp(FPos, "null", 4) != 0) {
-            return Fail(TJSONErrorKind::ExpectedValue, FPos);
+        if (end - p < 4 || std::memcmp(p, "null", 4) != 0) {
+            return Fail(TJSONErrorKind::ExpectedValue, p);
         }
-        FPos += 4;
+        p += 4;
+        FPos = p;
         value = FSink.Null();
         break;
     case JSONreader::kString: {
         const char* text;
         std::uint32_t size;
-        if (!ReadString(text, size, false)) {
+        if (!ReadString(p, text, size, false)) {
             return TValue{};
         }
+        FPos = p;
         value = FSink.String(text, size);
         break;
     }
     case JSONreader::kList:
-        if (FFrames.size() >= TJSON::kMaxDepth) {
-            return Fail(TJSONErrorKind::TooDeep, FPos);
+        if (depth >= TJSON::kMaxDepth) {
+            return Fail(TJSONErrorKind::TooDeep, p);
         }
-        ++FPos;
+        ++p;
+        FPos = p;
         FFrames.push_back(TFrame{FSink.BeginList(), false});
+        ++depth;
+        inObject = false;
         goto next_element;
     case JSONreader::kObject:
-        if (FFrames.size() >= TJSON::kMaxDepth) {
-            return Fail(TJSONErrorKind::TooDeep, FPos);
+        if (depth >= TJSON::kMaxDepth) {
+            return Fail(TJSONErrorKind::TooDeep, p);
         }
-        ++FPos;
+        ++p;
+        FPos = p;
         FFrames.push_back(TFrame{FSink.BeginObject(), true});
+        ++depth;
+        inObject = true;
         goto next_member;
     case JSONreader::kNumber:
+        FPos = p;
         value = ReadNumber();
         if (!value) {
             return TValue{};
         }
+        p = FPos;
         break;
     default:
+        FPos = p;
         return FailValue();
     }
 
 have_value:
-    if (FFrames.empty()) {
-        return value;
-    }
-    if (FFrames.back().IsObject) {
+    if (inObject) {
         FSink.MemberValue(value);
-        SkipSpace();
-        if (FPos < FEnd && *FPos == ',') {
-            ++FPos;
+        p = Skip(p, end);
+        if (p < end && *p == ',') {
+            ++p;
         }
         goto next_member;
     }
+    if (depth == 0) {
+        FPos = p;
+        return value;
+    }
     FSink.Element(value);
-    SkipSpace();
-    if (FPos < FEnd && *FPos == ',') {
-        ++FPos;
+    p = Skip(p, end);
+    if (p < end && *p == ',') {
+        ++p;
     }
     // on to the next element
 
 next_element:
     // An element that does not start here could only have failed where "]" is needed, so a
     // failed element fails the array and with it the document.
-    SkipSpace();
-    if (FPos == FEnd) {
-        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    p = Skip(p, end);
+    if (p == end) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, p);
     }
-    if (*FPos == ']') {
-        ++FPos;
+    if (*p == ']') {
+        ++p;
+        FPos = p;
         const std::size_t mark = FFrames.back().Mark;
         FFrames.pop_back();
+        --depth;
+        inObject = depth != 0 && FFrames.back().IsObject;
         value = FSink.EndList(mark);
         if (!value) {
-            return Fail(TJSONErrorKind::TooLarge, FPos - 1);
+            return Fail(TJSONErrorKind::TooLarge, p - 1);
         }
         goto have_value;
     }
     goto parse_value;
 
 next_member:
-    SkipSpace();
-    if (FPos == FEnd) {
-        return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+    p = Skip(p, end);
+    if (p == end) {
+        return Fail(TJSONErrorKind::UnexpectedEnd, p);
     }
-    if (*FPos == '}') {
-        ++FPos;
+    if (*p == '}') {
+        ++p;
+        FPos = p;
         const std::size_t mark = FFrames.back().Mark;
         FFrames.pop_back();
+        --depth;
+        inObject = depth != 0 && FFrames.back().IsObject;
         value = FSink.EndObject(mark);
         if (!value) {
-            return Fail(TJSONErrorKind::TooLarge, FPos - 1);
+            return Fail(TJSONErrorKind::TooLarge, p - 1);
         }
         goto have_value;
     }
     {
         const char* name = nullptr;
         std::uint32_t nameSize = 0;
-        if (*FPos != '"') {
+        if (*p != '"') {
+            FPos = p;
             return FailMember();
         }
-        if (!ReadString(name, nameSize, true)) {
+        if (!ReadString(p, name, nameSize, true)) {
             return TValue{};
         }
-        SkipSpace();
-        if (FPos == FEnd) {
-            return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
+        p = Skip(p, end);
+        if (p == end) {
+            return Fail(TJSONErrorKind::UnexpectedEnd, p);
         }
-        if (*FPos != ':') {
-            return Fail(TJSONErrorKind::ExpectedColon, FPos);
+        if (*p != ':') {
+            return Fail(TJSONErrorKind::ExpectedColon, p);
         }
-        ++FPos;
+        ++p;
         FSink.Name(name, nameSize);
     }
     goto parse_value;

@@ -59,7 +59,7 @@ public:
     void Name(const char* text, std::uint32_t size) noexcept { FName = {text, size}; }
     void Element(TValue) noexcept {}
     void MemberValue(TValue) noexcept {}
-    const char* Keep(const char* text, std::size_t size) noexcept { return size ? text : nullptr; }
+    const char* Keep(const char* text, std::size_t) noexcept { return text; }
     char* TextRoom(std::size_t room, bool name) {
         // A member's name waits for its value, so it has a buffer of its own.
         TBuffer& buffer = name ? FNameBuffer : FValueBuffer;
@@ -92,14 +92,20 @@ private:
             Top(kind);
             return;
         }
+        // The name stays: a value in an array comes after a member's only once the member's
+        // container has ended, which clears it.
         FBuilder.Add(FName, value, kind, original);
-        FName = {};
         Advance();
     }
 
     void Advance() noexcept {
-        if (FProgress && --FUntilProgress == 0) {
-            FUntilProgress = kProgressEvery;
+        if (--FUntilProgress == 0) {
+            Report();
+        }
+    }
+    [[gnu::noinline]] void Report() noexcept {
+        FUntilProgress = kProgressEvery;
+        if (FProgress) {
             // The last value read ends right before the reader's position: only a failure
             // looks back from there, and no further than the last byte of that value.
             FProgress->Behind(FReader->Position() - 1);
@@ -124,6 +130,7 @@ private:
     }
 
     TValue End(std::size_t mark) {
+        FName = {};
         if (!FBuild) {
             return true;
         }

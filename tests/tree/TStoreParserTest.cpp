@@ -101,6 +101,8 @@ TEST(TStoreParserTest, BuildsWhatTheWalkOverParsedValuesBuilds) {
         R"({"a":1e20,"b":12.50,"c":12345678901234567,"d":-0,"e":1e400,"f":+0.5,"g":1e-5000})",
         R"({"h":0.1000000000000000055511151231257827,"i":00012,"j":-00.5,"k":1E+2,"l":0.00001})",
         R"({"dup":1,"dup":2,"":3,"":{"":[]}})",
+        // Elements after objects, which end with a member's name pending no more.
+        R"({"a":[{"k":1},2,{"m":[3]},4,[{"n":"5"}],6,{"o":{}},true]})",
         R"({"esc\n\u0041":"v\t\u00e9\ud83d\ude00","\ud800":"\udc00x","q\"":"\\\/"})",
         "{\"ansi\x85\":\"caf\xe9\",\"mixed\\n\xe9\":\"\xc3\xa9\\t\xff\"}",
         R"({"a" : [ 1 2 , 3 ,] , "b" : { "c" : 1 "d" : 2 , } })",
