@@ -406,10 +406,15 @@ bool IsShortestUTF8Bytes(const unsigned char* s, std::size_t size) noexcept {
         if (size - i >= 8) {
             std::uint64_t word;
             std::memcpy(&word, s + i, 8);
-            if ((word & 0x8080808080808080ull) == 0) {
+            const std::uint64_t top = word & 0x8080808080808080ull;
+            if (top == 0) {
                 i += 8;
                 continue;
             }
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // On to the first byte from 0x80 on (the lowest byte of the word comes first).
+            i += static_cast<unsigned>(__builtin_ctzll(top)) / 8;
+#endif
         }
         if (s[i] < 0x80) {
             ++i;
