@@ -24,7 +24,7 @@ public:
     TNamePool();
 
     // The handle of `name`, adding it on first use. A name already there is found inline.
-    TNameId Intern(std::string_view name) {
+    [[gnu::always_inline]] TNameId Intern(std::string_view name) {
         if (name.empty()) {
             return 0;
         }
