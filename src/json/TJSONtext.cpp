@@ -203,17 +203,21 @@ std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexce
 #endif
     while (p < end) {
         // Copy the stretch up to the next backslash: in looks of 16 bytes where the output lies
-        // apart from the input, else (in place) at once.
+        // apart from the input, else (in place) at once. An escape right after another (a run
+        // of \u escapes) needs no look.
         std::size_t stretch = 0;
+        if (*p != '\\') {
 #if defined(__SSE2__)
-        if (apart) {
-            stretch = CopyStretch(p, end, o);
-        } else
+            if (apart) {
+                stretch = CopyStretch(p, end, o);
+            } else
 #endif
-        {
-            const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
-            stretch = static_cast<std::size_t>((found ? static_cast<const char*>(found) : end) - p);
-            std::memmove(o, p, stretch);
+            {
+                const void* found = std::memchr(p, '\\', static_cast<std::size_t>(end - p));
+                stretch =
+                    static_cast<std::size_t>((found ? static_cast<const char*>(found) : end) - p);
+                std::memmove(o, p, stretch);
+            }
         }
         p += stretch;
         o += stretch;
@@ -222,6 +226,21 @@ std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexce
         }
         const char e = p[1];
         p += 2;
+        if (e == 'u' && end - p >= 4) {
+            // The common \u escape, its four digits at once.
+            const int d0 = HexDigit(static_cast<unsigned char>(p[0]));
+            const int d1 = HexDigit(static_cast<unsigned char>(p[1]));
+            const int d2 = HexDigit(static_cast<unsigned char>(p[2]));
+            const int d3 = HexDigit(static_cast<unsigned char>(p[3]));
+            if ((d0 | d1 | d2 | d3) < 0) {
+                return -1;
+            }
+            const auto code = static_cast<std::uint32_t>(d0 << 12 | d1 << 8 | d2 << 4 | d3);
+            p += 4;
+            surrogate |= (code & 0xF800) == 0xD800;
+            o = PutUnit(code, o);
+            continue;
+        }
         switch (e) {
         case '"':
         case '\\':
@@ -245,7 +264,7 @@ std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexce
             *o++ = '\t';
             break;
         case 'u': {
-            // Four hexadecimal digits, or what remains of the string when fewer are left.
+            // What remains of the string, fewer than four bytes, as the digits.
             const std::ptrdiff_t take = end - p < 4 ? end - p : 4;
             if (take == 0) {
                 return -1;

@@ -50,11 +50,14 @@ TEST(TJSONtext, EscapeStepTable) {
         {R"(a\zb\0c)", true, "abc"},
         {R"(\u0041\u00e9\u20AC)", true, "A\xC3\xA9\xE2\x82\xAC"},
         {R"(\uD83D\uDE00)", true, "\xED\xA0\xBD\xED\xB8\x80"}, // each surrogate on its own
+        {R"(\u0041\u0042x\u0043\n\u00e9)", true, "ABxC\n\xC3\xA9"},
         {R"(\u41)", true, "A"},
         {R"(\u)", false, ""},
         {R"(\u12G4)", false, ""},
         {R"(\u-041)", false, ""},
         {R"(\u 041)", false, ""},
+        {R"(\u004G)", false, ""},
+        {R"(\u0041\uG041)", false, ""},
         {R"(x\)", true, "x"},
     };
     for (const auto& c : cases) {
@@ -243,6 +246,10 @@ TEST(TJSONtext, DecodeRawIsTheWholeStringStep) {
     EXPECT_EQ(TJSONtext::ToUTF16(out), (std::u16string{0xD83D, 0xDE00, u'!'}));
     EXPECT_TRUE(TJSONtext::DecodeRaw("\xE9\x41", out)); // not UTF-8: Windows-1252
     EXPECT_EQ(out, "\xC3\xA9\x41");
+    // Escapes undone in place, after the code page's bytes.
+    EXPECT_TRUE(TJSONtext::DecodeRaw("\xE9\\u0041\\u0042\\n\xE9", out));
+    EXPECT_EQ(out, "\xC3\xA9"
+                   "AB\n\xC3\xA9");
     EXPECT_EQ(TJSONtext::BadEscapeOffset(R"(ab\\\u0012\uzz)"), 10u);
     EXPECT_EQ(TJSONtext::BadEscapeOffset(R"(\u0041)"), 6u);
     EXPECT_FALSE(TJSONtext::DecodeRaw(R"(\u00zz)", out));
