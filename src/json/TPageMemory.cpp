@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +69,92 @@ struct TKept {
 TKept& Kept() {
     static TKept* kept = new TKept(); // outlives every static user
     return *kept;
+}
+
+// Reserved ranges given back with little committed, kept whole for the next Reserve of their
+// size: the C heap keeps freed memory for the next allocation in the same way, and a load of a
+// small document otherwise spends more on mapping, faulting in, zeroing and unmapping its few
+// pages than on its text. Bounded, so that what a large document held is given back.
+constexpr std::size_t kSpareRanges = 8;
+constexpr std::size_t kSpareRangeBytes = std::size_t{8} << 20; // committed, per range
+constexpr std::size_t kSpareBytes = std::size_t{16} << 20;     // committed, all ranges
+
+struct TSpare {
+    char* Range;
+    std::size_t Size;
+    std::size_t Committed;
+};
+
+struct TSpares {
+    std::mutex Lock;
+    TSpare Ranges[kSpareRanges];
+    std::size_t Count = 0;
+    std::size_t Bytes = 0;
+};
+
+TSpares& Spares() {
+    static TSpares* spares = new TSpares(); // outlives every static user
+    return *spares;
+}
+
+bool KeepSpare(char* range, std::size_t size, std::size_t committed) noexcept {
+    if (committed == 0 || committed > kSpareRangeBytes) {
+        return false; // nothing to save, or too much to hold
+    }
+    {
+        // While a TReuse lives, what is given back goes to it, for the store growing meanwhile.
+        TKept& kept = Kept();
+        const std::lock_guard<std::mutex> guard(kept.Lock);
+        if (kept.Scopes > 0) {
+            return false;
+        }
+    }
+    TSpares& spares = Spares();
+    const std::lock_guard<std::mutex> guard(spares.Lock);
+    if (spares.Count == kSpareRanges || spares.Bytes + committed > kSpareBytes) {
+        return false;
+    }
+    spares.Ranges[spares.Count++] = TSpare{range, size, committed};
+    spares.Bytes += committed;
+    return true;
+}
+
+// Gives every kept range back, for a caller the system refused memory or address space (which
+// kept ranges hold too); false when none was kept.
+bool DropSpares() noexcept {
+    TSpares& spares = Spares();
+    TSpare dropped[kSpareRanges];
+    std::size_t count = 0;
+    {
+        const std::lock_guard<std::mutex> guard(spares.Lock);
+        count = spares.Count;
+        std::copy(spares.Ranges, spares.Ranges + count, dropped);
+        spares.Count = 0;
+        spares.Bytes = 0;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        munmap(dropped[i].Range, dropped[i].Size);
+    }
+    return count > 0;
+}
+
+// The range kept last of `size` bytes, or nil.
+char* TakeSpare(std::size_t size, std::size_t& committed) noexcept {
+    TSpares& spares = Spares();
+    const std::lock_guard<std::mutex> guard(spares.Lock);
+    for (std::size_t i = spares.Count; i-- > 0;) {
+        if (spares.Ranges[i].Size == size) {
+            const TSpare spare = spares.Ranges[i];
+            for (std::size_t j = i + 1; j < spares.Count; ++j) {
+                spares.Ranges[j - 1] = spares.Ranges[j];
+            }
+            --spares.Count;
+            spares.Bytes -= spare.Committed;
+            committed = spare.Committed;
+            return spare.Range;
+        }
+    }
+    return nullptr;
 }
 
 void PopulateNow(char* at, std::size_t size) noexcept {
@@ -207,8 +294,11 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
     // A block of a huge page or more is placed at a huge-page boundary, so that all of it can
     // be backed by huge pages: map a little more, then give the ends back.
     const std::size_t slack = size >= kHuge ? kHuge : 0;
-    void* raw =
-        mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* raw = MAP_FAILED;
+    do {
+        raw =
+            mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    } while (raw == MAP_FAILED && DropSpares());
     if (raw == MAP_FAILED) {
         return nullptr;
     }
@@ -230,6 +320,15 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
 }
 
 namespace {
+
+bool MakeUsable(char* at, std::size_t size) noexcept {
+    while (mprotect(at, size, PROT_READ | PROT_WRITE) != 0) {
+        if (!DropSpares()) {
+            return false;
+        }
+    }
+    return true;
+}
 
 // Moves kept pages to [to, to + size) (whole pages): the page tables move, no byte is copied,
 // and nothing is faulted in again. Gives the bytes covered, from `to` on. A piece never spans
@@ -300,13 +399,27 @@ void TPageMemory::PopulateAhead(void* at, std::size_t size) noexcept {
     }
 }
 
+void* TPageMemory::Reserve(std::size_t size, std::size_t& ready) noexcept {
+    ready = 0;
+    if (size == 0 || size > SIZE_MAX - 2 * kHuge) {
+        return nullptr;
+    }
+    if (char* spare = TakeSpare(Pages(size), ready)) {
+        return spare;
+    }
+    return Reserve(size);
+}
+
 void* TPageMemory::Reserve(std::size_t size) noexcept {
     if (size == 0 || size > SIZE_MAX - 2 * kHuge) {
         return nullptr;
     }
     size = Pages(size);
-    void* raw =
-        mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* raw = MAP_FAILED;
+    do {
+        raw = mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                   -1, 0);
+    } while (raw == MAP_FAILED && DropSpares());
     if (raw == MAP_FAILED) {
         return nullptr;
     }
@@ -325,7 +438,7 @@ bool TPageMemory::Commit(void* at, std::size_t size, bool huge) noexcept {
     char* p = static_cast<char*>(at);
     const std::size_t done = TakeKept(p, Pages(size));
     if (done < size) {
-        if (mprotect(p + done, size - done, PROT_READ | PROT_WRITE) != 0) {
+        if (!MakeUsable(p + done, size - done)) {
             return false;
         }
         if (huge && HugeAdviceIsSafe()) {
@@ -346,7 +459,7 @@ bool TPageMemory::CommitAhead(void* at, std::size_t size, bool huge) noexcept {
     char* p = static_cast<char*>(at);
     const std::size_t done = TakeKept(p, Pages(size));
     if (done < size) {
-        if (mprotect(p + done, size - done, PROT_READ | PROT_WRITE) != 0) {
+        if (!MakeUsable(p + done, size - done)) {
             return false;
         }
         if (huge && HugeAdviceIsSafe()) {
@@ -364,6 +477,9 @@ void TPageMemory::Release(void* range, std::size_t size, std::size_t committed) 
     size = Pages(size);
     committed = Pages(committed) < size ? Pages(committed) : size;
     TFiller::Get().Settle(static_cast<char*>(range), size);
+    if (KeepSpare(static_cast<char*>(range), size, committed)) {
+        return;
+    }
     // The committed part may be kept; the rest never held memory.
     Unmap(range, committed);
     if (size > committed) {
@@ -423,4 +539,8 @@ std::size_t TPageMemory::KeptBytes() noexcept {
     TKept& kept = Kept();
     const std::lock_guard<std::mutex> guard(kept.Lock);
     return kept.Bytes;
+}
+
+void TPageMemory::GiveBackSpares() noexcept {
+    DropSpares();
 }

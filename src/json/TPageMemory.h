@@ -16,6 +16,13 @@
 // - While a TReuse is alive, memory that is unmapped in whole huge pages is kept instead of
 //   being given back, and MapUninitialised hands it out again, already faulted in. The tree
 //   loader opens one while it turns a parsed document (freed as it goes) into the tree.
+// - Outside a TReuse, a reserved range given back with some but at most 8 MiB committed is
+//   kept whole, as the C heap keeps freed memory, up to 8 ranges and 16 MiB committed in all;
+//   Reserve with `ready` hands it out again, already faulted in. A small document's load would
+//   otherwise spend more on mapping, faulting in, zeroing and unmapping its few pages than on
+//   its text. The records and texts of a large document fill ranges beyond that bound, so they
+//   are given back. When the system refuses memory or address space, the kept ranges are given
+//   back and it is asked again.
 //
 // Thread-safe. The thread that faults in what CommitAhead commits starts with the first such
 // call; it is stopped before a fork, and the child starts one of its own when it needs one.
@@ -42,6 +49,9 @@ public:
     // Address space for a store that grows in place: `size` bytes at a huge-page boundary that
     // hold no memory (and count against no limit) until committed; nil when refused.
     static void* Reserve(std::size_t size) noexcept;
+    // The same, but the range may be one of this size given back before: its first `ready`
+    // bytes are committed already, their bytes undefined (0 for a fresh range).
+    static void* Reserve(std::size_t size, std::size_t& ready) noexcept;
     // Makes [at, at + size) of a reserved range usable, moving kept memory there first (so its
     // bytes are undefined); `at` and `size` are whole pages. Only what is committed becomes
     // resident, kept memory included, so commit a little at a time where a block may stay
@@ -51,7 +61,8 @@ public:
     // fills the range from its start: its writes may begin at once, and a page they reach first
     // is faulted in by the touch. False when the system refuses.
     static bool CommitAhead(void* at, std::size_t size, bool huge) noexcept;
-    // Gives a reserved range back; its first `committed` bytes may be kept for reuse.
+    // Gives a reserved range back; its first `committed` bytes may be kept for reuse, or the
+    // whole range for the next Reserve.
     static void Release(void* range, std::size_t size, std::size_t committed) noexcept;
 
     // Keeps unmapped memory for reuse from its construction to its destruction; when the last
@@ -65,4 +76,7 @@ public:
     };
     // Bytes kept for reuse at the moment.
     static std::size_t KeptBytes() noexcept;
+    // Gives back the ranges kept for the next Reserve (what a TReuse keeps stays), for a caller
+    // that is about to measure or limit what the process holds.
+    static void GiveBackSpares() noexcept;
 };

@@ -36,12 +36,13 @@ void TNodeStore::AddPage() {
     // A page is reserved address space, committed as it fills (see TakeSlot): memory kept by a
     // TPageMemory::TReuse is resident as soon as it is taken, so it is taken only where records
     // go.
-    void* page = TPageMemory::Reserve(kPageBytes);
+    std::size_t ready = 0;
+    void* page = TPageMemory::Reserve(kPageBytes, ready);
     if (!page) {
         throw std::bad_alloc();
     }
     FPages.push_back(static_cast<TNodeRecord*>(page));
-    FLastCommitted = 0;
+    FLastCommitted = ready;
 }
 
 void TNodeStore::CommitFor(TNodeId id) {
@@ -50,9 +51,13 @@ void TNodeStore::CommitFor(TNodeId id) {
     // The first page in small steps on small pages (a small document must not hold a huge
     // page it hardly fills), later ones a huge page at a time.
     const bool first = FPages.size() == 1;
-    const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
     const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
     while (FLastCommitted < end) {
+        // A page kept from an earlier store may come with any number of small steps committed:
+        // the next huge step ends at a huge-page boundary, and none goes past the page.
+        std::size_t step = first ? std::size_t{64} << 10
+                                 : TPageMemory::kHugePage - FLastCommitted % TPageMemory::kHugePage;
+        step = std::min(step, kPageBytes - FLastCommitted);
         // Its pages are faulted in on another thread while records fill it, ahead of the
         // writes (which take the few pages they reach first themselves).
         char* const at = reinterpret_cast<char*>(FPages.back()) + FLastCommitted;
@@ -152,20 +157,23 @@ void TNodeStore::FreeSide(TNodeRecord& r) noexcept {
 void TNodeStore::Reset() {
     // The new first page before the old ones go, so that a failure leaves the store as it was.
     constexpr std::size_t kFirstStep = std::size_t{64} << 10;
-    void* first = TPageMemory::Reserve(kPageBytes);
-    if (!first || !TPageMemory::Commit(first, kFirstStep, false)) {
-        TPageMemory::Release(first, kPageBytes, 0);
+    std::size_t ready = 0;
+    void* first = TPageMemory::Reserve(kPageBytes, ready);
+    if (!first || (ready < kFirstStep && !TPageMemory::Commit(static_cast<char*>(first) + ready,
+                                                              kFirstStep - ready, false))) {
+        TPageMemory::Release(first, kPageBytes, ready);
         throw std::bad_alloc();
     }
+    ready = ready < kFirstStep ? kFirstStep : ready;
     FreePages();
     FreeSidePages();
     try {
         FPages.push_back(static_cast<TNodeRecord*>(first));
     } catch (...) {
-        TPageMemory::Release(first, kPageBytes, kFirstStep);
+        TPageMemory::Release(first, kPageBytes, ready);
         throw;
     }
-    FLastCommitted = kFirstStep;
+    FLastCommitted = ready;
     FEnd = 1;
     TNodeRecord& root = FPages[0][0];
     root = TNodeRecord{};

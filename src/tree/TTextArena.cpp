@@ -51,7 +51,7 @@ void TTextArena::Grow(std::size_t size) {
             if (want < kLeastReserve || want <= size) {
                 throw std::bad_alloc();
             }
-            FBase = static_cast<char*>(TPageMemory::Reserve(want));
+            FBase = static_cast<char*>(TPageMemory::Reserve(want, FCommitted));
             FReserved = want;
         }
         FUsed = 1;

@@ -20,7 +20,8 @@ using TTextRef = std::uint32_t;
 // std::bad_alloc. Memory is committed as the texts grow: small steps on small pages for the
 // first 8 MiB, so a small document holds little; from there on steps of huge pages. Past the
 // first step, each is faulted in on another thread while the texts fill it. Both take memory
-// kept by a TPageMemory::TReuse when there is some. Storing more than 4 GiB of texts raises
+// kept by a TPageMemory::TReuse when there is some, and the range may be one an earlier arena
+// gave back, with its first steps still committed. Storing more than 4 GiB of texts raises
 // std::length_error.
 class TTextArena {
 public:

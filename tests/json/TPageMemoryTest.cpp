@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -126,6 +130,114 @@ TEST(TPageMemory, ReservedRangesTakeOnlyWhatIsCommitted) {
     std::memset(range, 'r', kStep + 3 * kHuge);
     TPageMemory::Release(range, kRange, kStep + 3 * kHuge);
     EXPECT_GE(TPageMemory::KeptBytes(), 3 * kHuge) << "committed huge pages are kept again";
+}
+
+// Whether every page of [at, at + size) is resident.
+bool Resident(const void* at, std::size_t size) {
+    std::vector<unsigned char> pages(size / 4096);
+    if (mincore(const_cast<void*>(at), size, pages.data()) != 0) {
+        return false;
+    }
+    return std::all_of(pages.begin(), pages.end(), [](unsigned char page) { return page & 1; });
+}
+
+TEST(TPageMemory, RangesGivenBackWithLittleCommittedServeTheNextReserve) {
+    // A size of its own, so that no range another test gave back is handed out here.
+    constexpr std::size_t kRange = 40 * kHuge + std::size_t{3} * 4096;
+    constexpr std::size_t kStep = 64 << 10;
+    constexpr std::size_t kMiB = 1 << 20;
+    std::size_t ready = 1;
+    auto* range = static_cast<char*>(TPageMemory::Reserve(kRange, ready));
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(ready, 0u);
+    ASSERT_TRUE(TPageMemory::Commit(range, kStep, false));
+    std::memset(range, 'a', kStep);
+    TPageMemory::Release(range, kRange, kStep);
+
+    // The same range, its committed part still in place and resident; it grows from there.
+    auto* again = static_cast<char*>(TPageMemory::Reserve(kRange, ready));
+    ASSERT_EQ(again, range);
+    ASSERT_EQ(ready, kStep);
+    EXPECT_TRUE(Resident(again, kStep));
+    std::memset(again, 'b', kStep);
+    ASSERT_TRUE(TPageMemory::Commit(again + kStep, kStep, false));
+    EXPECT_EQ(again[2 * kStep - 1], 0);
+    TPageMemory::Release(again, kRange, 2 * kStep);
+    again = static_cast<char*>(TPageMemory::Reserve(kRange, ready));
+    EXPECT_EQ(ready, 2 * kStep);
+    TPageMemory::Release(again, kRange, ready);
+
+    // What a large store held is given back: more than 8 MiB in one range, or past 16 MiB in
+    // all. Given back last, taken first.
+    const std::size_t committed[] = {6 * kMiB, 6 * kMiB, 6 * kMiB, 10 * kMiB};
+    char* ranges[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        ranges[i] = static_cast<char*>(TPageMemory::Reserve(kRange, ready));
+        ASSERT_NE(ranges[i], nullptr);
+        ASSERT_TRUE(TPageMemory::Commit(ranges[i] + ready, committed[i] - ready, false));
+    }
+    for (std::size_t i = 0; i < 4; ++i) {
+        TPageMemory::Release(ranges[i], kRange, committed[i]);
+    }
+    std::size_t readies[4] = {};
+    for (std::size_t i = 0; i < 4; ++i) {
+        ranges[i] = static_cast<char*>(TPageMemory::Reserve(kRange, readies[i]));
+        ASSERT_NE(ranges[i], nullptr);
+    }
+    EXPECT_EQ(readies[0], 6 * kMiB);
+    EXPECT_EQ(readies[1], 6 * kMiB);
+    EXPECT_EQ(readies[2], 0u);
+    EXPECT_EQ(readies[3], 0u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        TPageMemory::Release(ranges[i], kRange, readies[i]);
+    }
+
+    // While a TReuse lives, the range's huge pages go to it instead.
+    {
+        const TPageMemory::TReuse reuse;
+        auto* scoped = static_cast<char*>(TPageMemory::Reserve(kRange + 4096, ready));
+        ASSERT_TRUE(TPageMemory::Commit(scoped, 2 * kHuge, true));
+        TPageMemory::Release(scoped, kRange + 4096, 2 * kHuge);
+        EXPECT_EQ(TPageMemory::KeptBytes(), 2 * kHuge);
+    }
+    TPageMemory::Release(TPageMemory::Reserve(kRange + 4096, ready), kRange + 4096, 0);
+    EXPECT_EQ(ready, 0u);
+}
+
+// Kept ranges hold address space: when the system refuses some, they are given back first.
+TEST(TPageMemory, KeptRangesGiveWayWhenTheSystemRefuses) {
+    constexpr std::size_t kGiB = std::size_t{1} << 30;
+    std::size_t ready = 0;
+    void* spare = TPageMemory::Reserve(3 * kGiB, ready);
+    ASSERT_NE(spare, nullptr);
+    ASSERT_TRUE(TPageMemory::Commit(spare, 64 << 10, false));
+    TPageMemory::Release(spare, 3 * kGiB, 64 << 10);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for 2 GiB more: a fresh 2 GiB range fits only once the kept 3 GiB are gone.
+        FILE* status = std::fopen("/proc/self/status", "r");
+        char line[256];
+        unsigned long long kib = 0;
+        while (status && std::fgets(line, sizeof line, status) &&
+               std::sscanf(line, "VmSize: %llu kB", &kib) != 1) {
+        }
+        if (status) {
+            std::fclose(status);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = kib * 1024 + kGiB + kGiB / 2;
+        setrlimit(RLIMIT_AS, &limit);
+        void* range = TPageMemory::Reserve(2 * kGiB, ready);
+        void* block = range ? TPageMemory::Map(kGiB / 4, false) : nullptr;
+        _exit(range && ready == 0 && block ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    spare = TPageMemory::Reserve(3 * kGiB, ready);
+    EXPECT_EQ(ready, std::size_t{64} << 10) << "the parent keeps it";
+    TPageMemory::Release(spare, 3 * kGiB, ready);
 }
 
 TEST(TPageMemory, MemoryCommittedAheadIsUsableAtOnceAndMayGoBackAtOnce) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "json/TPageMemory.h"
+
 #include <cstdio>
 #include <functional>
 
@@ -26,8 +28,10 @@ inline rlim_t AddressSpaceInUse() {
     return static_cast<rlim_t>(kib) * 1024;
 }
 
-// Limits this process to what it holds now and `room` bytes more.
+// Limits this process to what it holds now and `room` bytes more. Ranges kept for reuse are
+// given back first: they would be given back when the limit is reached, making more room.
 inline void LimitAddressSpace(rlim_t room) {
+    TPageMemory::GiveBackSpares();
     rlimit limit{};
     limit.rlim_cur = limit.rlim_max = AddressSpaceInUse() + room;
     setrlimit(RLIMIT_AS, &limit);

@@ -749,6 +749,26 @@ TEST(TNodeStore, ParentsFreedAndMadeAgainTakeNoMoreMemory) {
     EXPECT_EQ(Inconsistency(s), "");
 }
 
+// A store's pages may come from stores gone before, with any part of them in use already.
+TEST(TNodeStore, RecordPagesOfEarlierStoresServeLaterOnes) {
+    {
+        TNodeStore gone[2];
+        for (int i = 0; i < 9000; ++i) {
+            gone[i % 2].AppendChild(kRoot, {"old", "1", 1, 1});
+        }
+    }
+    TNodeStore s;
+    constexpr int kNodes = (1 << 20) + 1000; // the second page full, its last step too
+    for (int i = 0; i < kNodes; ++i) {
+        s.AppendChild(kRoot, {"n", std::to_string(i), 1, 1});
+    }
+    TNodeId node = s.First();
+    for (int i = 0; i < kNodes; ++i, node = s.NextSibling(node)) {
+        ASSERT_EQ(s.Value(node), std::to_string(i));
+    }
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
 TEST(TNodeStore, ClearEmptiesEverything) {
     TNodeStore s;
     Build(s, "a[a1 a2] b");
