@@ -42,6 +42,18 @@ struct TPendingRelease {
 // Below this, a thread costs more than freeing the tree where it is.
 constexpr std::size_t kReleaseAsideFrom = std::size_t{4} << 20;
 
+// A text this small is parsed on the thread that loads it: handing it to a worker and back
+// costs more than the parse of a small one (a sleeping thread takes tens of microseconds to
+// wake, and every page unmapped after two threads touched it costs the other processor's
+// flush), and a wait of a few milliseconds needs no events handled meanwhile.
+constexpr std::size_t kParseHereBelow = std::size_t{4} << 20;
+
+bool IsSmallFile(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::size_t>(info.st_size) < kParseHereBelow;
+}
+
 // Never destroyed: a release may still be running while the program ends.
 TPendingRelease& Pending() {
     static TPendingRelease* const pending = new TPendingRelease;
@@ -98,7 +110,13 @@ TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
     FJobRunner = std::make_unique<TJobRunner>(std::string(), true);
     if (!FFileName.empty()) {
         std::string path = FFileName;
-        FJobRunner->DoJobs({&path}, true, [this](TCustomThreadJob& job) { ParseFile(job); });
+        if (IsSmallFile(path)) {
+            TCustomThreadJob job;
+            job.Param = &path;
+            ParseFile(job);
+        } else {
+            FJobRunner->DoJobs({&path}, true, [this](TCustomThreadJob& job) { ParseFile(job); });
+        }
     } else {
         std::string text;
         try {
@@ -109,7 +127,11 @@ TJSONLoader::TJSONLoader(const std::string& fileName, TLoaderHost* host)
             text.clear();
             FError.Set(TJSONErrorKind::OutOfMemory, 0);
         }
-        if (!FError) {
+        if (!FError && text.size() < kParseHereBelow) {
+            TCustomThreadJob job;
+            job.Param = &text;
+            ParseClipboard(job);
+        } else if (!FError) {
             FJobRunner->DoJobs({&text}, true,
                                [this](TCustomThreadJob& job) { ParseClipboard(job); });
         }

@@ -15,10 +15,11 @@ class TLoaderHost;
 class TNodeStore;
 
 // Loads a JSON file or the clipboard text into the document tree: the text is parsed straight
-// into a tree of the loader's own, as a job of its own job runner under "Analyzing...", and
-// that tree takes the document tree's place under "Building Treeview...". So the tree a load
-// would replace stays as it was until the new one is complete, and stays for good when the load
-// fails in any way.
+// into a tree of the loader's own, as a job of its own job runner under "Analyzing..." (a text
+// of less than 4 MiB on the calling thread: waking a worker costs more than so short a parse,
+// which leaves nothing to show meanwhile), and that tree takes the document tree's place under
+// "Building Treeview...". So the tree a load would replace stays as it was until the new one
+// is complete, and stays for good when the load fails in any way.
 //
 // Lifecycle: construct (parses) -> Parsed() -> BuildTree() only when parsed -> destroy. Every
 // kind of parse failure (no file, unreadable file, text that does not parse, a top level that
