@@ -76,8 +76,7 @@ TKept& Kept() {
 // small document otherwise spends more on mapping, faulting in, zeroing and unmapping its few
 // pages than on its text. Bounded, so that what a large document held is given back.
 constexpr std::size_t kSpareRanges = 8;
-constexpr std::size_t kSpareRangeBytes = std::size_t{8} << 20; // committed, per range
-constexpr std::size_t kSpareBytes = std::size_t{16} << 20;     // committed, all ranges
+constexpr std::size_t kSpareBytes = std::size_t{16} << 20; // committed, all ranges together
 
 struct TSpare {
     char* Range;
@@ -98,7 +97,7 @@ TSpares& Spares() {
 }
 
 bool KeepSpare(char* range, std::size_t size, std::size_t committed) noexcept {
-    if (committed == 0 || committed > kSpareRangeBytes) {
+    if (committed == 0 || committed > kSpareBytes) {
         return false; // nothing to save, or too much to hold
     }
     {

@@ -16,13 +16,13 @@
 // - While a TReuse is alive, memory that is unmapped in whole huge pages is kept instead of
 //   being given back, and MapUninitialised hands it out again, already faulted in. The tree
 //   loader opens one while it turns a parsed document (freed as it goes) into the tree.
-// - Outside a TReuse, a reserved range given back with some but at most 8 MiB committed is
-//   kept whole, as the C heap keeps freed memory, up to 8 ranges and 16 MiB committed in all;
-//   Reserve with `ready` hands it out again, already faulted in. A small document's load would
-//   otherwise spend more on mapping, faulting in, zeroing and unmapping its few pages than on
-//   its text. The records and texts of a large document fill ranges beyond that bound, so they
-//   are given back. When the system refuses memory or address space, the kept ranges are given
-//   back and it is asked again.
+// - Outside a TReuse, reserved ranges given back with something committed are kept whole, as
+//   the C heap keeps freed memory, up to 8 ranges and 16 MiB committed in all; Reserve with
+//   `ready` hands one out again, already faulted in. A small document's load would otherwise
+//   spend more on mapping, faulting in, zeroing and unmapping its few pages than on its text.
+//   What a large document held goes back but for that bound (its records alone fill ranges of
+//   18 MiB). When the system refuses memory or address space, the kept ranges are given back
+//   and it is asked again.
 //
 // Thread-safe. The thread that faults in what CommitAhead commits starts with the first such
 // call; it is stopped before a fork, and the child starts one of its own when it needs one.

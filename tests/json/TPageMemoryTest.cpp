@@ -167,9 +167,9 @@ TEST(TPageMemory, RangesGivenBackWithLittleCommittedServeTheNextReserve) {
     EXPECT_EQ(ready, 2 * kStep);
     TPageMemory::Release(again, kRange, ready);
 
-    // What a large store held is given back: more than 8 MiB in one range, or past 16 MiB in
+    // What a large store held is given back: more than 16 MiB in one range, or past 16 MiB in
     // all. Given back last, taken first.
-    const std::size_t committed[] = {6 * kMiB, 6 * kMiB, 6 * kMiB, 10 * kMiB};
+    const std::size_t committed[] = {17 * kMiB, 6 * kMiB, 6 * kMiB, 6 * kMiB};
     char* ranges[4] = {};
     for (std::size_t i = 0; i < 4; ++i) {
         ranges[i] = static_cast<char*>(TPageMemory::Reserve(kRange, ready));
