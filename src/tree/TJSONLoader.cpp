@@ -197,8 +197,11 @@ public:
         if (size == 0) {
             return;
         }
-        FData =
-            static_cast<char*>(TPageMemory::MapUninitialised(size, size >= TPageMemory::kHugePage));
+        if (size < kSmallText) {
+            ReadSmall(size, path);
+            return;
+        }
+        FData = static_cast<char*>(TPageMemory::MapUninitialised(size, true));
         if (!FData) {
             close(FFd);
             throw std::bad_alloc();
@@ -219,7 +222,11 @@ public:
         }
     }
     ~TFileText() override {
-        TPageMemory::Unmap(FData + FReleased, FMapped - FReleased);
+        if (FCommitted) {
+            TPageMemory::Release(FData, kSmallText, FCommitted);
+        } else {
+            TPageMemory::Unmap(FData + FReleased, FMapped - FReleased);
+        }
         close(FFd);
     }
     TFileText(const TFileText&) = delete;
@@ -242,8 +249,33 @@ public:
     void Locate(TJSONParseError& error) const noexcept { FPlace.Locate(error, Text()); }
 
 private:
+    // A text below a huge page lies in a range of this size, which the next load of a small
+    // file takes again with its pages still in place (none is given back behind the parse).
+    static constexpr std::size_t kSmallText = TPageMemory::kHugePage;
+
+    void ReadSmall(std::size_t size, const std::string& path) {
+        const std::size_t pages = (size + 4095) & ~std::size_t{4095};
+        std::size_t ready = 0;
+        FData = static_cast<char*>(TPageMemory::Reserve(kSmallText, ready));
+        if (!FData ||
+            (ready < pages && !TPageMemory::Commit(FData + ready, pages - ready, false))) {
+            TPageMemory::Release(FData, kSmallText, ready);
+            close(FFd);
+            throw std::bad_alloc();
+        }
+        FCommitted = ready < pages ? pages : ready;
+        try {
+            FSize = TJSONstreamed::ReadFile(FFd, FData, size, path);
+        } catch (...) {
+            TPageMemory::Release(FData, kSmallText, FCommitted);
+            close(FFd);
+            throw;
+        }
+    }
+
     int FFd;
     char* FData = nullptr;
+    std::size_t FCommitted = 0; // of a small text's range
     std::size_t FMapped = 0;
     std::size_t FSize = 0;
     std::size_t FReleased = 0; // bytes at the start given back
