@@ -48,14 +48,17 @@ void TNodeStore::AddPage() {
 void TNodeStore::CommitFor(TNodeId id) {
     // Records are written in full before they are read, so committed memory may hold bytes of
     // whatever used it before.
-    // The first page in small steps on small pages (a small document must not hold a huge
-    // page it hardly fills), later ones a huge page at a time.
+    // The first page on small pages, in steps that double from 64 KiB to 512 KiB (a small
+    // document must not hold a huge page it hardly fills, and a larger one should not pay a
+    // system call and a hand-off to the filler per 64 KiB); later ones a huge page at a time.
+    constexpr std::size_t kFirstSteps = std::size_t{64} << 10;
+    constexpr std::size_t kLastFirstStep = std::size_t{512} << 10;
     const bool first = FPages.size() == 1;
     const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
     while (FLastCommitted < end) {
         // A page kept from an earlier store may come with any number of small steps committed:
         // the next huge step ends at a huge-page boundary, and none goes past the page.
-        std::size_t step = first ? std::size_t{64} << 10
+        std::size_t step = first ? std::clamp(FLastCommitted, kFirstSteps, kLastFirstStep)
                                  : TPageMemory::kHugePage - FLastCommitted % TPageMemory::kHugePage;
         step = std::min(step, kPageBytes - FLastCommitted);
         // Its pages are faulted in on another thread while records fill it, ahead of the
