@@ -469,14 +469,15 @@ bool TPageMemory::CommitAhead(void* at, std::size_t size, bool huge) noexcept {
     return true;
 }
 
-void TPageMemory::Release(void* range, std::size_t size, std::size_t committed) noexcept {
+void TPageMemory::Release(void* range, std::size_t size, std::size_t committed,
+                          bool mayKeep) noexcept {
     if (!range) {
         return;
     }
     size = Pages(size);
     committed = Pages(committed) < size ? Pages(committed) : size;
     TFiller::Get().Settle(static_cast<char*>(range), size);
-    if (KeepSpare(static_cast<char*>(range), size, committed)) {
+    if (mayKeep && KeepSpare(static_cast<char*>(range), size, committed)) {
         return;
     }
     // The committed part may be kept; the rest never held memory.
@@ -538,6 +539,12 @@ std::size_t TPageMemory::KeptBytes() noexcept {
     TKept& kept = Kept();
     const std::lock_guard<std::mutex> guard(kept.Lock);
     return kept.Bytes;
+}
+
+std::size_t TPageMemory::SpareBytes() noexcept {
+    TSpares& spares = Spares();
+    const std::lock_guard<std::mutex> guard(spares.Lock);
+    return spares.Bytes;
 }
 
 void TPageMemory::GiveBackSpares() noexcept {

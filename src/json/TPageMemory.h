@@ -20,9 +20,9 @@
 //   the C heap keeps freed memory, up to 8 ranges and 16 MiB committed in all; Reserve with
 //   `ready` hands one out again, already faulted in. A small document's load would otherwise
 //   spend more on mapping, faulting in, zeroing and unmapping its few pages than on its text.
-//   What a large document held goes back but for that bound (its records alone fill ranges of
-//   18 MiB). When the system refuses memory or address space, the kept ranges are given back
-//   and it is asked again.
+//   A large store gives its ranges back without keeping them (TNodeStore: any store of more
+//   than one record page). When the system refuses memory or address space, the kept ranges
+//   are given back and it is asked again.
 //
 // Thread-safe. The thread that faults in what CommitAhead commits starts with the first such
 // call; it is stopped before a fork, and the child starts one of its own when it needs one.
@@ -61,9 +61,10 @@ public:
     // fills the range from its start: its writes may begin at once, and a page they reach first
     // is faulted in by the touch. False when the system refuses.
     static bool CommitAhead(void* at, std::size_t size, bool huge) noexcept;
-    // Gives a reserved range back; its first `committed` bytes may be kept for reuse, or the
-    // whole range for the next Reserve.
-    static void Release(void* range, std::size_t size, std::size_t committed) noexcept;
+    // Gives a reserved range back; its first `committed` bytes may be kept for reuse, or, with
+    // `mayKeep`, the whole range for the next Reserve.
+    static void Release(void* range, std::size_t size, std::size_t committed,
+                        bool mayKeep = true) noexcept;
 
     // Keeps unmapped memory for reuse from its construction to its destruction; when the last
     // one goes, what was kept is given back. May be nested and used on several threads.
@@ -76,6 +77,8 @@ public:
     };
     // Bytes kept for reuse at the moment.
     static std::size_t KeptBytes() noexcept;
+    // Bytes committed in the ranges kept for the next Reserve at the moment.
+    static std::size_t SpareBytes() noexcept;
     // Gives back the ranges kept for the next Reserve (what a TReuse keeps stays), for a caller
     // that is about to measure or limit what the process holds.
     static void GiveBackSpares() noexcept;

@@ -72,9 +72,12 @@ void TNodeStore::CommitFor(TNodeId id) {
 }
 
 void TNodeStore::FreePages() noexcept {
+    // The record pages of a small store may serve the next one; a large store's are given
+    // back, so that a large document's records are not held once it is gone.
+    const bool small = FPages.size() == 1;
     for (std::size_t i = 0; i < FPages.size(); ++i) {
         TPageMemory::Release(FPages[i], kPageBytes,
-                             i + 1 == FPages.size() ? FLastCommitted : kPageBytes);
+                             i + 1 == FPages.size() ? FLastCommitted : kPageBytes, small);
     }
     FPages.clear();
 }

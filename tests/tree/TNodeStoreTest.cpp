@@ -1,4 +1,5 @@
 #include "tree/TNodeStore.h"
+#include "json/TPageMemory.h"
 
 #include "TNodeStoreTestSupport.h"
 
@@ -767,6 +768,30 @@ TEST(TNodeStore, RecordPagesOfEarlierStoresServeLaterOnes) {
         ASSERT_EQ(s.Value(node), std::to_string(i));
     }
     EXPECT_EQ(Inconsistency(s), "");
+}
+
+// What a store of one page held may serve the next one; nothing of a large store's pages is
+// kept once it is gone.
+TEST(TNodeStore, OnlyTheRecordPageOfASmallStoreIsKept) {
+    TPageMemory::GiveBackSpares();
+    for (const int nodes : {1000, (1 << 19) + 1000}) {
+        SCOPED_TRACE(nodes);
+        {
+            TNodeStore store;
+            for (int i = 0; i < nodes; ++i) {
+                store.AppendChild(kRoot, {"n", "0", 1, 1}); // no text but one name
+            }
+            TPageMemory::GiveBackSpares();
+        }
+        // Beside the page, the first step of each text arena (names, and the shared "0").
+        constexpr std::size_t kArenas = std::size_t{128} << 10;
+        if (nodes < (1 << 19)) {
+            EXPECT_GT(TPageMemory::SpareBytes(), kArenas);
+        } else {
+            EXPECT_LE(TPageMemory::SpareBytes(), kArenas);
+        }
+        TPageMemory::GiveBackSpares();
+    }
 }
 
 TEST(TNodeStore, ClearEmptiesEverything) {
