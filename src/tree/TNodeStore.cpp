@@ -72,9 +72,9 @@ void TNodeStore::CommitFor(TNodeId id) {
 }
 
 void TNodeStore::FreePages() noexcept {
-    // The record pages of a small store may serve the next one; a large store's are given
-    // back, so that a large document's records are not held once it is gone.
-    const bool small = FPages.size() == 1;
+    // The record pages of a small store (one page) may serve the next one; a large store's
+    // are given back, so that a large document's records are not held once it is gone.
+    const bool small = FEnd <= kPageMask + 1;
     for (std::size_t i = 0; i < FPages.size(); ++i) {
         TPageMemory::Release(FPages[i], kPageBytes,
                              i + 1 == FPages.size() ? FLastCommitted : kPageBytes, small);
@@ -84,21 +84,25 @@ void TNodeStore::FreePages() noexcept {
 
 void TNodeStore::AddSidePage() {
     FSidePages.reserve(FSidePages.size() + 1);
-    void* page = TPageMemory::Reserve(kSidePageBytes);
+    std::size_t ready = 0;
+    void* page = TPageMemory::Reserve(kSidePageBytes, ready);
     if (!page) {
         throw std::bad_alloc();
     }
     FSidePages.push_back(static_cast<TSideRecord*>(page));
-    FSideCommitted = 0;
+    FSideCommitted = ready;
 }
 
 void TNodeStore::CommitSideFor(std::uint32_t side) {
     // As the records: the first page in small steps, later ones a huge page at a time, all
     // but the first step (which a small document fills at once) faulted in ahead.
     const bool first = FSidePages.size() == 1;
-    const std::size_t step = first ? std::size_t{64} << 10 : TPageMemory::kHugePage;
     const std::size_t end = (std::size_t{side & kSidePageMask} + 1) * sizeof(TSideRecord);
     while (FSideCommitted < end) {
+        // A page kept from an earlier store may come with some steps committed (see CommitFor).
+        std::size_t step = first ? std::size_t{64} << 10
+                                 : TPageMemory::kHugePage - FSideCommitted % TPageMemory::kHugePage;
+        step = std::min(step, kSidePageBytes - FSideCommitted);
         char* const at = reinterpret_cast<char*>(FSidePages.back()) + FSideCommitted;
         const bool committed = first && FSideCommitted == 0
                                    ? TPageMemory::Commit(at, step, false)
@@ -111,9 +115,11 @@ void TNodeStore::CommitSideFor(std::uint32_t side) {
 }
 
 void TNodeStore::FreeSidePages() noexcept {
+    // As the record pages: only a small store's may serve the next one.
+    const bool small = FEnd <= kPageMask + 1;
     for (std::size_t i = 0; i < FSidePages.size(); ++i) {
         TPageMemory::Release(FSidePages[i], kSidePageBytes,
-                             i + 1 == FSidePages.size() ? FSideCommitted : kSidePageBytes);
+                             i + 1 == FSidePages.size() ? FSideCommitted : kSidePageBytes, small);
     }
     FSidePages.clear();
     FSideCommitted = 0;
