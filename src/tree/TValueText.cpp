@@ -114,6 +114,26 @@ template <typename TFloat> std::size_t Format(TFloat value, char* out) noexcept 
     return Layout(negative, digits, n, exponent + 1, out);
 }
 
+// Integers up to here are doubles exactly, and so are these powers of ten.
+constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The double m nearest to w x 10^k (w at most 2^53, k from -22 to 22), one rounded operation
+// away; `side` gets the sign of m - w x 10^k, which one fused multiply-add gives exactly.
+inline double ScaledExactly(std::uint64_t w, int k, double& side) noexcept {
+    const double wd = static_cast<double>(w);
+    if (k >= 0) {
+        const double m = wd * kExactTens[k];
+        side = -std::fma(wd, kExactTens[k], -m);
+        return m;
+    }
+    const double m = wd / kExactTens[-k];
+    side = std::fma(m, kExactTens[-k], -wd);
+    return m;
+}
+
 constexpr std::uint64_t kPowers[] = {1ull,
                                      10ull,
                                      100ull,
@@ -446,10 +466,6 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
 // on, which one fused multiply-add gives exactly. Gives false where this does not apply.
 bool RoundNearHalf(std::uint64_t head, std::int64_t e, const char* begin, const char* end,
                    bool& up) noexcept {
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
     const std::int64_t k = e - (kDigits + 1);
     const std::uint64_t w = head * 10 + 5;
     if (w > kExactInteger || k < -22 || k > 22) {
@@ -461,16 +477,8 @@ bool RoundNearHalf(std::uint64_t head, std::int64_t e, const char* begin, const 
     if (result.ec != std::errc() || result.ptr != end) {
         return false;
     }
-    const double wd = static_cast<double>(w);
-    double m;
     double side; // the sign of m - M
-    if (k >= 0) {
-        m = wd * kTens[k];
-        side = -std::fma(wd, kTens[k], -m);
-    } else {
-        m = wd / kTens[-k];
-        side = std::fma(m, kTens[-k], -wd);
-    }
+    const double m = ScaledExactly(w, static_cast<int>(k), side);
     if (d != m) {
         up = d > m;
     } else if (side != 0) {
@@ -531,14 +539,11 @@ int CompareExactly(std::uint64_t d, int k, std::uint64_t q, int f) noexcept {
 // an estimate within an ulp or two by one rounded operation, then moved to the neighbour
 // while the number lies beyond the midpoint towards it (halfway: to the even significand).
 bool NearestDouble(std::uint64_t d, int k, std::uint64_t& significand, int& exponent) noexcept {
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (k < -22 || k > 19) {
         return false;
     }
     double estimate = static_cast<double>(d);
-    estimate = k >= 0 ? estimate * kTens[k] : estimate / kTens[-k];
+    estimate = k >= 0 ? estimate * kExactTens[k] : estimate / kExactTens[-k];
     auto bits = std::bit_cast<std::uint64_t>(estimate);
     constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
     for (int step = 0; step < 4; ++step) {
@@ -572,24 +577,12 @@ bool NearestDouble(std::uint64_t d, int k, std::uint64_t& significand, int& expo
 // doubles d is follows from comparing T with the midpoint between them exactly (on it, the even
 // one). Where m is M itself, d = m rounds to even. Gives false outside that range.
 bool RoundByHalfDouble(std::uint64_t head, std::uint64_t digits, int k, int j, bool& up) noexcept {
-    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
     const std::uint64_t w = head * 10 + 5;
     if (w >= kExactInteger || j < -22 || j > 22) {
         return false;
     }
-    const double wd = static_cast<double>(w);
-    double m;
     double side; // the sign of m - M
-    if (j >= 0) {
-        m = wd * kTens[j];
-        side = -std::fma(wd, kTens[j], -m);
-    } else {
-        m = wd / kTens[-j];
-        side = std::fma(m, kTens[-j], -wd);
-    }
+    const double m = ScaledExactly(w, j, side);
     constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
     const auto bits = std::bit_cast<std::uint64_t>(m);
     const std::uint64_t significand = (bits & (kHidden - 1)) | kHidden;
@@ -695,7 +688,6 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
     }
     const std::uint64_t scale = kPowers[tailDigits];
     const std::uint64_t half = scale / 2;
-    constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
     const bool own = n == kDigits + 1 && value * 10 + tail <= kExactInteger;
     const std::uint64_t margin = own ? 0 : (((value + 2) * scale) >> 53) + 1;
     bool up = tail > half;
@@ -794,7 +786,6 @@ bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexce
         const std::uint64_t tail = runs.Take(tailDigits, 0);
         const bool sticky = total > kDigits + kTailDigits;
         const std::uint64_t scale = kPowers[tailDigits];
-        constexpr std::uint64_t kExactInteger = 9007199254740992ull; // 2^53
         // All digits before the point and 16 of them: head and one more.
         const bool integer = total <= e && e == kDigits + 1 && head * 10 + tail <= kExactInteger;
         const std::uint64_t margin = integer ? 0 : (((head + 2) * scale) >> 53) + 1;
