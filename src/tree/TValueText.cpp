@@ -195,6 +195,23 @@ inline std::uint64_t FewDigits(const char* p, int count, const char* floor,
     return EightDigits(word | (0x3030303030303030ull >> (8 * count)));
 }
 
+// The `count` (1 to kTailDigits) digits at `p` as a number, where at least kTailDigits
+// digits end at `end`: one word of four bytes, those before the digits taken as '0'.
+inline std::uint64_t TailDigits(const char* p, int count, const char* end) noexcept {
+    static_assert(kTailDigits == 4);
+    std::uint32_t word;
+    if (end - p >= 4) {
+        std::memcpy(&word, p, 4);
+    } else {
+        std::memcpy(&word, end - 4, 4);
+        const unsigned before = 8 * static_cast<unsigned>(4 - count); // bits, below 32
+        word = ((word >> before) << before) | (0x30303030u >> (32 - before));
+    }
+    word -= 0x30303030u;
+    word = word * 10 + (word >> 8); // the first two digits in the low byte, the others in the third
+    return (word & 0xFF) * 100 + ((word >> 16) & 0xFF);
+}
+
 // The significant digits of a number as two runs (before and after the point), read in order.
 struct TRuns {
     const char* P;
@@ -400,7 +417,7 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     const char* const tail = b + before;
     const int tailDigits =
         fractionEnd - tail < kTailDigits ? static_cast<int>(fractionEnd - tail) : kTailDigits;
-    const std::uint64_t tailValue = FewDigits(tail, tailDigits, begin, end);
+    const std::uint64_t tailValue = TailDigits(tail, tailDigits, fractionEnd);
     if (tailValue == 0) {
         return false; // zeros to tell from further digits
     }
@@ -666,6 +683,39 @@ void LayoutValue(bool negative, std::uint64_t value, int n, std::int64_t e,
         static_cast<unsigned char>(LayoutDigits(negative, first, n, static_cast<int>(e), out.Text));
 }
 
+// The value text of an integer of 16 digits, the first from 1 to 8: below 2^53, so the integer
+// is its own double and its 16th digit alone decides (a 5 ties to even). The text is
+// d1.d2...d15E15 cut from the integer's digits, the 15th raised by one for a round-up with the
+// 9s before it, become zeros, and any trailing zeros dropped; Exact where the 16th digit is 0.
+// Gives false for a round-up through eight 9s, or a round-down over eight zeros, before the
+// 16th digit (left to the general way).
+bool SixteenDigitText(bool negative, const char* a, TValueText::TNumberText& out) noexcept {
+    const int last = a[kDigits] - '0';
+    const bool up = last > 5 || (last == 5 && ((a[kDigits - 1] - '0') & 1) != 0);
+    char* p = out.Text;
+    *p = '-';
+    p += negative ? 1 : 0;
+    p[0] = a[0];
+    p[1] = '.';
+    std::memcpy(p + 2, a + 1, 8); // d2..d9
+    std::memcpy(p + 8, a + 7, 8); // d8..d15
+    std::uint64_t word;
+    std::memcpy(&word, p + 8, 8);
+    const std::uint64_t dropped =
+        word ^ (0x3030303030303030ull + static_cast<std::uint64_t>(up) * 0x0909090909090909ull);
+    if (dropped == 0) {
+        return false;
+    }
+    char* q = p + 16 - (__builtin_clzll(dropped) >> 3);
+    q[-1] = static_cast<char>(q[-1] + (up ? 1 : 0));
+    q[0] = 'E';
+    q[1] = '1';
+    q[2] = '5';
+    out.Size = static_cast<unsigned char>(q + 3 - out.Text);
+    out.Exact = last == 0;
+    return true;
+}
+
 // The value text of an integer of 16 to 19 digits without leading zeros (identifiers, counts,
 // nanoseconds), decided as in FromParts but with no digit to look for: the first 15 and the
 // others, all of them (an integer below 2^53 is its own double). Such a number is 1E15 or more,
@@ -675,6 +725,9 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
     const int n = static_cast<int>(intEnd - a);
     if (n <= kDigits || n > kDigits + kTailDigits || *a == '0') {
         return false;
+    }
+    if (n == kDigits + 1 && *a != '9' && SixteenDigitText(negative, a, out)) {
+        return true;
     }
     std::uint64_t value =
         FewDigits(a, 8, floor, limit) * kPowers[7] + FewDigits(a + 8, 7, floor, limit);
