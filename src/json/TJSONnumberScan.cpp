@@ -43,6 +43,7 @@ bool TJSONnumberScan::ReadSlowly(const char* begin, const char* end) noexcept {
     const char* p = begin;
     Begin = begin;
     Negative = *p == '-';
+    Padded = false;
     if (*p == '+' || *p == '-') {
         if (++p == end) {
             return Fail(TJSONErrorKind::UnexpectedEnd, p);

@@ -27,13 +27,7 @@ public:
         // Most numbers of a document lie in one window of 32 bytes, its sign, digits and point
         // found in one look; the rest, and any fault, is read byte by byte.
         if (end - begin > kWindow && Window(begin)) {
-            if ((*FractionEnd | 0x20) != 'e') {
-                Exponent = 0;
-                Wide = false;
-                End = FractionEnd;
-                return true;
-            }
-            return ReadExponent(FractionEnd, end);
+            return true;
         }
 #endif
         return ReadSlowly(begin, end);
@@ -49,6 +43,8 @@ public:
     const char* FractionEnd = nullptr;
     long long Exponent = 0; // the written exponent, held at +-1e9 beyond that
     bool Negative = false;
+    // 32 bytes are readable from Begin on (more text follows the number).
+    bool Padded = false;
     // The text is its own value text (TValueText::IsOwnValueText), seen from the digit counts.
     bool Plain = false;
     // The number may lie outside the normal range of double (then TJSONnumber::IsExtended
@@ -110,9 +106,9 @@ private:
     }
 
 #if defined(__SSE2__)
-    // The parts up to the exponent of a number that lies in the 32 bytes at `begin` (33 bytes
-    // are readable from there: the one after the window ends a run of 32 digits); false
-    // (nothing decided) for anything else, a "+" or a fault.
+    // The whole of a number that lies in the 32 bytes at `begin` (33 bytes are readable from
+    // there: the one after the window ends a run of 32 digits), with an exponent of up to three
+    // digits; false (nothing decided) for anything else, a "+" or a fault.
     [[gnu::always_inline]] bool Window(const char* begin) noexcept {
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + 16));
@@ -152,12 +148,46 @@ private:
         const int leadingZeros = point ? (count < 4 ? count : 4) : 0;
         Begin = begin;
         Negative = negative;
+        Padded = true;
         IntegerBegin = begin + sign;
         IntegerEnd = begin + integer;
         FractionBegin = IntegerEnd + (point ? 1 : 0);
         FractionEnd = begin + fractionEnd;
-        Plain = IsPlain(begin, IntegerBegin, integer - sign, FractionEnd - FractionBegin,
-                        FractionEnd, leadingZeros, negative, (*FractionEnd | 0x20) == 'e');
+        if ((begin[fractionEnd] | 0x20) != 'e') {
+            Plain = IsPlain(begin, IntegerBegin, integer - sign, FractionEnd - FractionBegin,
+                            FractionEnd, leadingZeros, negative, false);
+            Exponent = 0;
+            Wide = false;
+            End = FractionEnd;
+            return true;
+        }
+        // The exponent's digits end within the window, or the number is read again slowly.
+        // Its sign is at most the 33rd byte, and the digits' run stops at the window's end
+        // (every bit from 32 on stands for a byte beyond it).
+        const char expSign = begin[fractionEnd + 1];
+        const unsigned from = fractionEnd + 1 + ((expSign == '+') | (expSign == '-') ? 1 : 0);
+        const unsigned to =
+            static_cast<unsigned>(__builtin_ctzll((other | ~0x1FFFFFFFFull) >> from)) + from;
+        if (to - from - 1 >= 3 || to >= 32) {
+            return false; // no digit, more than three, or beyond the window
+        }
+        // Up to three digits: the bytes after the last are read (within the window) and
+        // weighed out.
+        const int d0 = begin[from] - '0';
+        const int d1 = begin[from + 1] - '0';
+        const int d2 = begin[from + 2] - '0';
+        const unsigned digits = to - from;
+        const int magnitude = digits == 1   ? d0
+                              : digits == 2 ? d0 * 10 + d1
+                                            : d0 * 100 + d1 * 10 + d2;
+        const long long exponent = expSign == '-' ? -magnitude : magnitude;
+        // The leading digit's decimal exponent lies between exponent - fractionDigits - 1 and
+        // intDigits - 1 + exponent; inside -301..300 the number is a normal double. Three
+        // digits are far from the end of long double.
+        Wide = (integer - sign) + exponent > 300 || exponent - (FractionEnd - FractionBegin) < -300;
+        Exponent = exponent;
+        Plain = false;
+        End = begin + to;
         return true;
     }
 #endif

@@ -37,6 +37,18 @@ public:
         return Link(nameRef, valueRef, type,
                     static_cast<std::uint8_t>(original.empty() ? 0 : kHasOriginal));
     }
+    // Add for a number, its value text and original (empty: none) with
+    // TTextArena::kPadded readable bytes from their starts.
+    TNodeId AddNumber(std::string_view name, std::string_view value, std::string_view original) {
+        const TNameId nameRef = NameRef(name);
+        if (original.empty()) {
+            const int common = CommonValue(value);
+            return Link(nameRef,
+                        common >= 0 ? FStore.CommonRef(common) : FStore.FTexts.AddPadded(value),
+                        jsNumber, 0);
+        }
+        return Link(nameRef, FStore.FTexts.AddPaddedPair(value, original), jsNumber, kHasOriginal);
+    }
     // Appends a node as Add does and opens it: what is added next goes below it, up to Close.
     TNodeId Open(std::string_view name, std::string_view value, std::uint8_t type);
     // Closes the innermost open container (none: nothing happens).

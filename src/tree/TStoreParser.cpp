@@ -38,7 +38,15 @@ public:
         }
         // The writer needs the number as written where its value text is another decimal.
         const std::string_view written(scan.Begin, static_cast<std::size_t>(scan.End - scan.Begin));
+        // A number with more text behind it, and a value text in its buffer, are copied into
+        // the store in whole words.
+        static_assert(TValueText::kMaxNumber >= TTextArena::kPadded);
         if (scan.Plain) {
+            if (scan.Padded) {
+                FBuilder.AddNumber(FName, written, {});
+                Advance();
+                return true;
+            }
             Append(jsNumber, written);
             return true;
         }
@@ -46,6 +54,11 @@ public:
         // Most texts are fit to write back as they stand: no "+", no superfluous leading zero.
         const bool fit = *scan.Begin != '+' &&
                          (*scan.IntegerBegin != '0' || scan.IntegerEnd - scan.IntegerBegin == 1);
+        if (scan.Padded && (FNumber.Exact || fit)) {
+            FBuilder.AddNumber(FName, value, FNumber.Exact ? std::string_view{} : written);
+            Advance();
+            return true;
+        }
         Append(jsNumber, value,
                FNumber.Exact ? std::string_view{}
                : fit         ? written

@@ -83,6 +83,47 @@ public:
         return AddPairSlow(first, second);
     }
 
+    // Add and AddPair for the texts of a number, each with at least kPadded readable bytes
+    // from its start (a number in the input with more text behind it, a value text's buffer):
+    // the same texts in the same form, their bytes copied in whole words, which may write
+    // scratch past the end that the next text overwrites.
+    static constexpr std::size_t kPadded = 32;
+    TTextRef AddPadded(std::string_view text) {
+        const std::size_t size = text.size();
+        if (size - 1 < kPadded && FUsed + kPadded + 1 < FCommitted) {
+            char* p = FBase + FUsed;
+            *p = static_cast<char>(size);
+            CopyPadded(p + 1, text.data());
+            const auto ref = static_cast<TTextRef>(FUsed);
+            FUsed += size + 1;
+            return ref;
+        }
+        return Add(text);
+    }
+    TTextRef AddPaddedPair(std::string_view first, std::string_view second) {
+        const std::size_t a = first.size();
+        const std::size_t b = second.size();
+        if (a < kPadded && b < kPadded && FUsed + a + kPadded + 2 < FCommitted) {
+            char* p = FBase + FUsed;
+            if (a < b && IsSharedMark(second[a]) && Begins(second.data(), first)) {
+                p[0] = static_cast<char>(b);
+                p[1] = static_cast<char>(a);
+                CopyPadded(p + 2, second.data());
+                const auto ref = static_cast<TTextRef>(FUsed + 1);
+                FUsed += b + 2;
+                return ref;
+            }
+            p[0] = static_cast<char>(a);
+            CopyPadded(p + 1, first.data());
+            p[a + 1] = static_cast<char>(b);
+            CopyPadded(p + a + 2, second.data());
+            const auto ref = static_cast<TTextRef>(FUsed);
+            FUsed += a + b + 2;
+            return ref;
+        }
+        return AddPair(first, second);
+    }
+
     // The text behind `ref`; valid until Clear.
     std::string_view Get(TTextRef ref) const {
         if (ref == 0) {
@@ -170,6 +211,12 @@ private:
             }
         }
         return word(text + n - 8) == word(start.data() + n - 8);
+    }
+
+    static void CopyPadded(char* to, const char* from) {
+        char bytes[kPadded];
+        std::memcpy(bytes, from, kPadded);
+        std::memcpy(to, bytes, kPadded);
     }
 
     TTextRef AddSlow(std::string_view text);

@@ -464,6 +464,18 @@ TEST(TJSONgrammar, NumbersReadAlikeWhereverTheyEnd) {
             numbers.push_back("-0." + std::string(static_cast<std::size_t>(fraction), '0') + "5");
         }
     }
+    // Exponents of every length and sign, their digits ending before, at and past the edge of
+    // the look, and the faults after an "e".
+    for (int mantissa = 1; mantissa <= 31; ++mantissa) {
+        std::string digits = "-" + std::string(static_cast<std::size_t>(mantissa - 1), '1');
+        if (mantissa > 3) {
+            digits[2] = '.';
+        }
+        for (const char* exponent : {"e7", "E+29", "e-308", "e-325", "E400", "e1234", "e+0012",
+                                     "e-007", "e", "e+", "e-x", "E+-1"}) {
+            numbers.push_back(digits + exponent);
+        }
+    }
     for (const std::string& number : numbers) {
         SCOPED_TRACE(number);
         const std::string near = "[" + number + "]";

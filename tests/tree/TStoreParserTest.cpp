@@ -148,6 +148,54 @@ TEST(TStoreParserTest, BuildsWhatTheWalkOverParsedValuesBuilds) {
     }
 }
 
+// Numbers with more text behind them are read and stored by the quick paths, the parsed values'
+// numbers from their text alone: both must give the same value texts and originals, for every
+// form those paths take and the ones next to them.
+TEST(TStoreParserTest, NumbersLoadAsTheirParsedValues) {
+    std::vector<std::string> numbers;
+    for (int mantissa = 1; mantissa <= 31; ++mantissa) {
+        std::string digits = "-" + std::string(static_cast<std::size_t>(mantissa), '3');
+        if (mantissa > 2) {
+            digits[2] = '.';
+        }
+        for (const char* exponent : {"", "e7", "E+29", "e-308", "e-325", "E400", "e1234", "e+0012",
+                                     "e-007", "e-4", "e15", "E-5"}) {
+            numbers.push_back(digits + exponent);
+            numbers.push_back(digits.substr(1) + exponent);
+        }
+    }
+    // Integers of 16 digits: the last one rounds the 15th (a 5 to even), through 9s and
+    // zeros, up to 2^53 and past it.
+    for (const char* text : {"1234567890123450",
+                             "1234567890123454",
+                             "1234567890123455",
+                             "1234567890123465",
+                             "1234567890123456",
+                             "-8765432109876545",
+                             "1234567899999995",
+                             "1234567999999996",
+                             "1000000000000004",
+                             "1200000000000006",
+                             "8999999999999995",
+                             "9007199254740993",
+                             "9999999999999995",
+                             "1000000000000000",
+                             "0",
+                             "-0",
+                             "0.0",
+                             "007",
+                             "1.50",
+                             "0.000",
+                             "1e5",
+                             "100"}) {
+        numbers.push_back(text);
+    }
+    for (const std::string& text : numbers) {
+        SCOPED_TRACE(text);
+        ExpectSame("{\"a\":[" + text + std::string(40, ' ') + "," + text + "]}");
+    }
+}
+
 // Random byte edits of small documents: most no longer parse, and must fail at the same place
 // for the same reason.
 TEST(TStoreParserTest, MutatedDocumentsFailOrLoadTheSameWay) {
