@@ -92,17 +92,19 @@ private:
     // superfluous leading zero, at most 15 significant digits, no trailing zero after the point
     // and from 0.0001 on (`leadingZeros`: the zeros right after the point, counted up to 4).
     // Without branches: the forms come in any order.
+    // (A "?:" here became a branch that the mixed forms of a document mispredict.)
     static bool IsPlain(const char* start, const char* integerBegin, long long intDigits,
                         long long fractionDigits, const char* fractionEnd, int leadingZeros,
                         bool negative, bool exponentFollows) noexcept {
-        const bool zero = *integerBegin == '0';
-        const bool plainInteger = (fractionDigits == 0) & (zero ? !negative : intDigits <= 15);
-        const bool plainFraction =
-            (fractionDigits > 0) & (fractionEnd[-1] != '0') &
-            (zero ? (leadingZeros <= 3) & (fractionDigits - leadingZeros <= 15)
-                  : intDigits + fractionDigits <= 15);
-        return (*start != '+') & !exponentFollows & !(zero & (intDigits > 1)) &
-               (plainInteger | plainFraction);
+        const unsigned zero = *integerBegin == '0' ? 1u : 0u;
+        // The significant digits: after the leading zeros of 0.000d..., else all of them.
+        const long long significant =
+            fractionDigits + intDigits - static_cast<long long>(zero) * (intDigits + leadingZeros);
+        const unsigned integerForm = (fractionDigits == 0) & ((zero ^ 1u) | !negative);
+        const unsigned fractionForm =
+            (fractionDigits > 0) & (fractionEnd[-1] != '0') & ((zero ^ 1u) | (leadingZeros <= 3));
+        return ((*start != '+') & !exponentFollows & !(zero & (intDigits > 1)) &
+                (significant <= 15) & (integerForm | fractionForm)) != 0;
     }
 
 #if defined(__SSE2__)

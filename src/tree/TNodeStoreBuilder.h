@@ -42,7 +42,8 @@ public:
     TNodeId AddNumber(std::string_view name, std::string_view value, std::string_view original) {
         const TNameId nameRef = NameRef(name);
         if (original.empty()) {
-            const int common = CommonValue(value);
+            // Of the common values only "0" is a number's.
+            const int common = value.size() == 1 ? CommonValue(value) : -1;
             return Link(nameRef,
                         common >= 0 ? FStore.CommonRef(common) : FStore.FTexts.AddPadded(value),
                         jsNumber, 0);

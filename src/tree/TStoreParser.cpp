@@ -38,31 +38,28 @@ public:
         }
         // The writer needs the number as written where its value text is another decimal.
         const std::string_view written(scan.Begin, static_cast<std::size_t>(scan.End - scan.Begin));
+        std::string_view value = written;
+        std::string_view original;
+        if (!scan.Plain) {
+            value = TValueText::OfNumber(scan, FNumber);
+            if (!FNumber.Exact) {
+                original = written;
+                // Most texts are fit to write back as they stand: no "+", no superfluous
+                // leading zero.
+                if (*scan.Begin == '+' ||
+                    (*scan.IntegerBegin == '0' && scan.IntegerEnd - scan.IntegerBegin > 1)) {
+                    return OtherNumber(value, written);
+                }
+            }
+        }
         // A number with more text behind it, and a value text in its buffer, are copied into
         // the store in whole words.
         static_assert(TValueText::kMaxNumber >= TTextArena::kPadded);
-        if (scan.Plain) {
-            if (scan.Padded) {
-                FBuilder.AddNumber(FName, written, {});
-                Advance();
-                return true;
-            }
-            Append(jsNumber, written);
-            return true;
+        if (!scan.Padded) {
+            return OtherNumber(value, original);
         }
-        const std::string_view value = TValueText::OfNumber(scan, FNumber);
-        // Most texts are fit to write back as they stand: no "+", no superfluous leading zero.
-        const bool fit = *scan.Begin != '+' &&
-                         (*scan.IntegerBegin != '0' || scan.IntegerEnd - scan.IntegerBegin == 1);
-        if (scan.Padded && (FNumber.Exact || fit)) {
-            FBuilder.AddNumber(FName, value, FNumber.Exact ? std::string_view{} : written);
-            Advance();
-            return true;
-        }
-        Append(jsNumber, value,
-               FNumber.Exact ? std::string_view{}
-               : fit         ? written
-                             : TValueText::OriginalNumberText(written, FScratch));
+        FBuilder.AddNumber(FName, value, original);
+        Advance();
         return true;
     }
     std::size_t BeginList() { return Begin(jsList); }
@@ -91,6 +88,15 @@ private:
     };
     // Node records are written every so often per node; the input is told far less often.
     static constexpr std::uint32_t kProgressEvery = 1u << 14;
+
+    // Number's way for a text to be stored as it is, or one that is not fit to write back.
+    [[gnu::noinline]] TValue OtherNumber(std::string_view value, std::string_view original) {
+        if (!original.empty()) {
+            original = TValueText::OriginalNumberText(original, FScratch);
+        }
+        Append(jsNumber, value, original);
+        return true;
+    }
 
     // A value at the top level, which gets no node of its own.
     bool Top(TJSONValueKind kind) noexcept {

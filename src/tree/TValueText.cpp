@@ -365,6 +365,18 @@ bool ScientificText(const char* begin, const char* a, const char* intEnd, const 
 bool RoundByNearestDouble(std::uint64_t head, std::uint64_t tail, int tailDigits, std::int64_t e,
                           bool& up) noexcept;
 
+// RoundFixedText's rounding near the half, by the double: out of its way, which the other
+// seven in eight take.
+[[gnu::noinline]] bool RoundFixedNearHalf(const char* first, const char* a, const char* intEnd,
+                                          const char* b, const char* tail, std::uint64_t tailValue,
+                                          int tailDigits, const char* begin, const char* end,
+                                          bool& up) noexcept {
+    const bool zero = *a == '0';
+    TRuns runs{first, zero ? tail - first : intEnd - a, b, zero ? 0 : tail - b, begin, end};
+    const std::int64_t e = zero ? -(first - b) : intEnd - a;
+    return RoundByNearestDouble(runs.Take(kDigits, 0), tailValue, tailDigits, e, up);
+}
+
 // The value text of a text in the fixed form with more than 15 significant digits (as most
 // writers print doubles: -65.613616999999977, 0.10467505454999999), cut from the text itself:
 // the value text then keeps the text's layout up to the 15th significant digit, rounded. It
@@ -434,10 +446,7 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
         if (more != 0) {
             return false;
         }
-        const bool zero = *a == '0';
-        TRuns runs{first, zero ? tail - first : intEnd - a, b, zero ? 0 : tail - b, begin, end};
-        const std::int64_t e = zero ? -(first - b) : intEnd - a;
-        if (!RoundByNearestDouble(runs.Take(kDigits, 0), tailValue, tailDigits, e, up)) {
+        if (!RoundFixedNearHalf(first, a, intEnd, b, tail, tailValue, tailDigits, begin, end, up)) {
             return false;
         }
     }
@@ -466,6 +475,65 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     if (q[-1] == '.') {
         if (up) {
             return false; // the carry reaches the integer part
+        }
+        --q;
+    }
+    q[-1] = static_cast<char>(q[-1] + (up ? 1 : 0));
+    out.Size = static_cast<unsigned char>(q - out.Text);
+    out.Exact = false;
+    return true;
+}
+
+// RoundFixedText for the form most writers print doubles in (-65.613616999999977), a number
+// with more text behind it (kMaxNumber readable bytes from its start): an integer part of 1 to
+// 14 digits with no leading zero and 16 to 19 significant digits, no exponent. The 15 digits
+// and the point then fill the 16 bytes from the integer part's start, the 1 to 4 digits after
+// them are read in one word from the end, and the text is copied in whole words. Gives what
+// RoundFixedText gives, or false (then RoundFixedText decides).
+bool FixedLongText(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexcept {
+    const char* const begin = scan.Begin;
+    const char* const a = scan.IntegerBegin;
+    const char* const tail = a + kDigits + 1;
+    const std::ptrdiff_t count = scan.FractionEnd - tail; // the digits after the 15th
+    if (count < 1 || count > kTailDigits || *a == '0' || scan.IntegerEnd - a >= kDigits ||
+        scan.FractionEnd != scan.End || *begin == '+') {
+        return false;
+    }
+    // The last eight bytes hold the tail's digits at the top; '0's go before them.
+    std::uint64_t last;
+    std::memcpy(&last, scan.FractionEnd - 8, 8);
+    const auto bits = static_cast<unsigned>(8 * count);
+    std::uint64_t word = ((last >> (64 - bits)) << (32 - bits)) | (0x30303030ull >> bits);
+    word -= 0x30303030ull;
+    word = word * 10 + (word >> 8); // the first two digits in the low byte, the others in the third
+    const std::uint64_t tailValue = (word & 0xFF) * 100 + ((word >> 16) & 0xFF);
+    if (tailValue == 0) {
+        return false;
+    }
+    const std::uint64_t scale = kPowers[count];
+    const std::uint64_t bound = static_cast<std::uint64_t>(*a - '0' + 1) * kPowers[kDigits - 1];
+    const std::uint64_t margin = (((bound + 2) * scale) >> 53) + 1;
+    const std::uint64_t half = scale / 2;
+    bool up = tailValue > half;
+    if (tailValue + margin >= half && tailValue <= half + margin &&
+        !RoundFixedNearHalf(a, a, scan.IntegerEnd, scan.FractionBegin, tail, tailValue,
+                            static_cast<int>(count), begin, scan.End, up)) {
+        return false;
+    }
+    static_assert(TValueText::kMaxNumber == 32);
+    std::memcpy(out.Text, begin, 32);
+    char* q = out.Text + (tail - begin);
+    std::uint64_t digits;
+    std::memcpy(&digits, q - 8, 8);
+    const std::uint64_t dropped =
+        digits ^ (0x3030303030303030ull + static_cast<std::uint64_t>(up) * 0x0909090909090909ull);
+    if (dropped == 0) {
+        return false;
+    }
+    q -= __builtin_clzll(dropped) >> 3;
+    if (q[-1] == '.') {
+        if (up) {
+            return false;
         }
         --q;
     }
@@ -726,9 +794,6 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
     if (n <= kDigits || n > kDigits + kTailDigits || *a == '0') {
         return false;
     }
-    if (n == kDigits + 1 && *a != '9' && SixteenDigitText(negative, a, out)) {
-        return true;
-    }
     std::uint64_t value =
         FewDigits(a, 8, floor, limit) * kPowers[7] + FewDigits(a + 8, 7, floor, limit);
     const int tailDigits = n - kDigits;
@@ -763,8 +828,9 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
     return true;
 }
 
-// The value text of a number from its parts (a scan's), when its own digits decide it; gives
-// false when only the double can (near a half, outside the normal range of double).
+// The value text of a number from its parts (a scan's) where FromParts' quick forms did not
+// decide it, when its own digits decide it; gives false when only the double can (near a half,
+// outside the normal range of double).
 //
 // Up to 15 significant digits: the double holds exactly that decimal to 15 digits, so the text
 // is those digits laid out, and it is the same decimal (Exact).
@@ -777,7 +843,8 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
 // itself and B is 0, and a half rounds to even. A round-up of 999...9 carries into a new
 // leading digit. The value text then has at most 15 digits and the text more, so the two are
 // other decimals (not Exact).
-bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexcept {
+[[gnu::noinline]] bool GeneralParts(const TJSONnumberScan& scan,
+                                    TValueText::TNumberText& out) noexcept {
     const bool negative = scan.Negative;
     const char* a = scan.IntegerBegin;
     const char* intEnd = scan.IntegerEnd;
@@ -786,10 +853,6 @@ bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexce
     const std::int64_t exponent = scan.Exponent;
     const char* const floor = scan.Begin;
     const char* const limit = scan.End;
-    if (exponent != 0 ? ScientificText(floor, a, intEnd, b, fractionEnd, exponent, out)
-                      : RoundFixedText(floor, a, intEnd, b, fractionEnd, limit, out)) {
-        return true;
-    }
     if (exponent == 0 && b == fractionEnd &&
         RoundIntegerText(negative, a, intEnd, floor, limit, out)) {
         return true;
@@ -868,6 +931,28 @@ bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexce
     }
     LayoutValue(negative, value, n, e, out);
     return true;
+}
+
+// FromParts for the forms most documents hold, which the text's digits decide in a few steps
+// (ScientificText, RoundFixedText, SixteenDigitText), and then the general way.
+inline bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexcept {
+    if (scan.Exponent != 0) {
+        if (ScientificText(scan.Begin, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
+                           scan.FractionEnd, scan.Exponent, out)) {
+            return true;
+        }
+    } else if (scan.FractionBegin != scan.FractionEnd) {
+        if ((scan.Padded && FixedLongText(scan, out)) ||
+            RoundFixedText(scan.Begin, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
+                           scan.FractionEnd, scan.End, out)) {
+            return true;
+        }
+    } else if (scan.IntegerEnd - scan.IntegerBegin == kDigits + 1 &&
+               static_cast<unsigned char>(*scan.IntegerBegin - '1') < 8 &&
+               SixteenDigitText(scan.Negative, scan.IntegerBegin, out)) {
+        return true;
+    }
+    return GeneralParts(scan, out);
 }
 
 // The number text of a normal double from its shortest round-trip digits. Up to 15 of them:

@@ -190,6 +190,20 @@ TEST(TStoreParserTest, NumbersLoadAsTheirParsedValues) {
                              "100"}) {
         numbers.push_back(text);
     }
+    // Decimals of 16 to 20 significant digits as writers print doubles: rounded up and down,
+    // near the half, through 9s into the point or past eight of them, zeros to drop, the
+    // integer part from none to 15 digits; and texts not fit to write back.
+    for (const char* text :
+         {"-65.613616999999977",    "43.420273000000009",   "1.9999999999999999",
+          "9.99999999999999951",    "12345678.123456789",   "12345678.99999999951",
+          "1.0000000000000001",     "1.2300000000000049",   "2.675000000000000044",
+          "2.6750000000000000441",  "99999999999999.95",    "12345678901234.56",
+          "123456789012345.5",      "0.12345678901234567",  "0.00012345678901234567",
+          "1.00000000000000049",    "5.0000000000000005",   "5.0000000000000015",
+          "-7.2500000000000051",    "+1.23456789012345678", "0012345678901234567",
+          "-007.12345678901234567", "+6.47037e+25",         "00.5e3"}) {
+        numbers.push_back(text);
+    }
     for (const std::string& text : numbers) {
         SCOPED_TRACE(text);
         ExpectSame("{\"a\":[" + text + std::string(40, ' ') + "," + text + "]}");
