@@ -147,7 +147,9 @@ private:
         // The zeros right after the point: the byte after the fraction is no zero, so the
         // count stops within it.
         const int count = __builtin_ctzll(~(zeros >> (integer + 1)));
-        const int leadingZeros = point ? (count < 4 ? count : 4) : 0;
+        // Masked, not chosen: a "?:" on the point became a branch that a document mixing
+        // integers and decimals mispredicts.
+        const int leadingZeros = (count < 4 ? count : 4) & -static_cast<int>(point != 0);
         Begin = begin;
         Negative = negative;
         Padded = true;

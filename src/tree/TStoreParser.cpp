@@ -32,7 +32,7 @@ public:
         Append(jsString, std::string_view(text, size));
         return true;
     }
-    TValue Number(const TJSONnumberScan& scan) {
+    [[gnu::always_inline]] TValue Number(const TJSONnumberScan& scan) {
         if (!FBuild) {
             return Top(jsNumber);
         }
