@@ -42,14 +42,21 @@ TNameId TNamePool::Insert(std::string_view name, std::uint32_t tag, std::size_t 
 }
 
 TNameId TNamePool::StoreSlow(std::string_view name) {
-    if (FCount >= 0xffffffffu) {
+    if (FCount >= kUnshared) {
+        throw std::length_error("name pool full");
+    }
+    return Enter(FTexts.Add(name));
+}
+
+TNameId TNamePool::Enter(TTextRef ref) {
+    if (FCount >= kUnshared) {
         throw std::length_error("name pool full");
     }
     const auto id = static_cast<TNameId>(FCount);
     if ((id >> kPageBits) == FPages.size()) {
         FPages.push_back(std::make_unique_for_overwrite<TTextRef[]>(kPageMask + 1));
     }
-    FPages[id >> kPageBits][id & kPageMask] = FTexts.Add(name);
+    FPages[id >> kPageBits][id & kPageMask] = ref;
     ++FCount;
     return id;
 }

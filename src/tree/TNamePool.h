@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-// A handle to an interned name; 0 is the empty name.
+// A handle to a name; 0 is the empty name.
 using TNameId = std::uint32_t;
 
 // Field names repeat across a document (every record of an array has the same keys), so each
@@ -18,7 +18,9 @@ using TNameId = std::uint32_t;
 //
 // Lookup is an open-addressing table of (hash, handle) pairs, kept at most three quarters
 // full, so a probe seldom needs more than one cache line and compares names only on equal
-// hashes. Names are kept in a text arena; handles lead to them through pages of text refs.
+// hashes. Names are kept in a text arena; the handle of an interned name leads to it through
+// pages of text refs, the handle of a name added unshared is its text's own place, told by
+// kUnshared.
 class TNamePool {
 public:
     TNamePool();
@@ -50,8 +52,16 @@ public:
 
     // A handle for `name` that is not entered in the lookup table: for names that will not be
     // asked for again (the members of a wide object seldom share a name). Interning the same
-    // text later gives another handle; handles only ever lead to their texts.
-    TNameId AddUnshared(std::string_view name) { return name.empty() ? 0 : Store(name); }
+    // text later gives another handle; handles only ever lead to their texts. Such a name
+    // takes no page entry either: its handle is the place of its text (but for texts past the
+    // first 2 GiB of names, which are entered in the pages as interned ones are).
+    TNameId AddUnshared(std::string_view name) {
+        if (name.empty()) {
+            return 0;
+        }
+        const TTextRef ref = FTexts.Add(name);
+        return ref < kUnshared ? ref | kUnshared : Enter(ref);
+    }
     // Whether the last Intern found its name already there.
     bool LastWasKnown() const { return FLastKnown; }
 
@@ -85,14 +95,9 @@ public:
     }
 
     // Valid until Clear.
-    std::string_view Get(TNameId id) const {
-        if (id == 0) {
-            return {};
-        }
-        return FTexts.Get(FPages[id >> kPageBits][id & kPageMask]);
-    }
+    std::string_view Get(TNameId id) const { return id == 0 ? std::string_view{} : Text(id); }
 
-    // Distinct names held, the empty name included.
+    // Names interned, the empty name included (names added unshared are not counted).
     std::size_t Count() const { return FCount; }
 
     void Clear();
@@ -115,6 +120,15 @@ private:
     };
     static constexpr unsigned kPageBits = 14;
     static constexpr TNameId kPageMask = (TNameId{1} << kPageBits) - 1;
+    // Marks the handle of a name added unshared; the other bits are its text's ref. Interned
+    // handles stay below it.
+    static constexpr TNameId kUnshared = TNameId{1} << 31;
+
+    // The text of a handle other than 0.
+    std::string_view Text(TNameId id) const {
+        return FTexts.Get((id & kUnshared) ? id & ~kUnshared
+                                           : FPages[id >> kPageBits][id & kPageMask]);
+    }
 
     template <class TWord> static TWord Load(const char* p) noexcept {
         TWord word;
@@ -156,7 +170,7 @@ private:
     TNameId Store(std::string_view name) {
         // Inline while the page of handles has room.
         const std::size_t id = FCount;
-        if (id >= FPages.size() << kPageBits || id >= 0xffffffffu) {
+        if (id >= FPages.size() << kPageBits || id >= kUnshared) {
             return StoreSlow(name);
         }
         FPages[id >> kPageBits][id & kPageMask] = FTexts.Add(name);
@@ -164,11 +178,13 @@ private:
         return static_cast<TNameId>(id);
     }
     TNameId StoreSlow(std::string_view name);
+    // A handle in the pages for the stored text `ref`.
+    TNameId Enter(TTextRef ref);
     // Adds `name`, not yet there, in the free `slot` its probe ended at.
     TNameId Insert(std::string_view name, std::uint32_t tag, std::size_t slot);
     // Whether the handle `id` (not 0) leads to `name`.
     bool Matches(TNameId id, std::string_view name) const noexcept {
-        const std::string_view stored = FTexts.Get(FPages[id >> kPageBits][id & kPageMask]);
+        const std::string_view stored = Text(id);
         return stored.size() == name.size() && SameText(stored.data(), name.data(), name.size());
     }
 

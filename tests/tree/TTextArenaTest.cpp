@@ -127,6 +127,32 @@ TEST(TNamePool, StoresEachDistinctNameOnce) {
     EXPECT_EQ(pool.Get(pool.Intern("field7")), "field7");
 }
 
+// Names added unshared take no entry in the handle pages: they read back among interned ones,
+// are not counted, and interning the same text later enters it once, apart from them.
+TEST(TNamePool, KeepsUnsharedNamesApartFromInternedOnes) {
+    TNamePool pool;
+    EXPECT_EQ(pool.AddUnshared(""), 0u);
+    std::vector<TNameId> unshared;
+    std::vector<TNameId> interned;
+    for (int i = 0; i < 20000; ++i) { // past a page of handles
+        unshared.push_back(pool.AddUnshared("u" + std::to_string(i)));
+        interned.push_back(pool.Intern("i" + std::to_string(i)));
+    }
+    EXPECT_EQ(pool.Count(), 20001u);
+    const TNameId again = pool.Intern("u7");
+    EXPECT_NE(again, unshared[7]);
+    EXPECT_EQ(pool.Intern("u7"), again);
+    EXPECT_NE(pool.AddUnshared("i7"), interned[7]);
+    for (int i = 0; i < 20000; ++i) {
+        ASSERT_EQ(pool.Get(unshared[i]), "u" + std::to_string(i));
+        ASSERT_EQ(pool.Get(interned[i]), "i" + std::to_string(i));
+    }
+    EXPECT_EQ(pool.Get(again), "u7");
+    EXPECT_EQ(pool.Intern("u8", unshared[8]), unshared[8]); // a hint leads to its text too
+    EXPECT_EQ(pool.Intern("u9", unshared[8]), pool.Intern("u9"));
+    EXPECT_EQ(pool.Count(), 20003u);
+}
+
 // Names are hashed and compared a word at a time, the short ones and the tails with loads
 // that overlap: at every length around the word sizes, a name that differs from another in
 // any one byte is another name.
