@@ -34,12 +34,13 @@ TFieldPairs TFieldPairs::Collect(const TNodeStore& store) {
     std::unordered_set<TSeenPair, TSeenPairHash> seen;
     // The last pair seen, checked first: neighbouring scalars very often repeat it.
     TSeenPair last{nullptr, 0, -1};
-    for (TNodeId n = store.First(); n != kNoNode; n = store.Next(n)) {
+    int level = 0;
+    for (TNodeId n = store.First(); n != kNoNode; n = store.NextWithLevel(n, level)) {
         if (store.HasChildren(n)) {
             continue;
         }
         const std::string_view name = store.Name(n);
-        const TSeenPair pair{name.data(), name.size(), store.Level(n)};
+        const TSeenPair pair{name.data(), name.size(), level};
         if (pair == last) {
             continue;
         }

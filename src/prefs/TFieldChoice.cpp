@@ -83,12 +83,13 @@ std::size_t TFieldChoice::ApplyToTree(TNodeStore& store, const TFieldMap& map) {
     int lastFlag = -1;
     std::size_t changed = 0;
     TNodeStore::TUpdateGuard update(store);
-    for (TNodeId n = store.First(); n != kNoNode; n = store.Next(n)) {
+    int level = 0;
+    for (TNodeId n = store.First(); n != kNoNode; n = store.NextWithLevel(n, level)) {
         if (store.HasChildren(n)) {
             continue;
         }
         const std::string_view name = store.Name(n);
-        const TPairKey pair{name.data(), name.size(), store.Level(n)};
+        const TPairKey pair{name.data(), name.size(), level};
         if (!(pair == last)) {
             const auto [it, added] = flags.try_emplace(pair, 0);
             if (added) {

@@ -127,12 +127,12 @@ void TNodeStore::FreeSidePages() noexcept {
     FSideFree = kNoSide;
 }
 
-TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeRecord& r) {
+TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeRecord& r, std::uint16_t depth) {
     FReaders->WaitIdle();
-    return AttachSide(r);
+    return AttachSide(r, depth);
 }
 
-TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r) {
+TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r, std::uint16_t depth) {
     std::uint32_t side = FSideFree;
     if (side != kNoSide) {
         FSideFree = S(side).Value;
@@ -150,7 +150,7 @@ TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r) {
         ++FSideEnd;
     }
     TSideRecord& s = S(side);
-    s = TSideRecord{r.Value, r.Index, 0};
+    s = TSideRecord{r.Value, r.Index, 0, depth};
     r.Value = kNoNode; // the first child
     r.Index = side;
     r.Up |= kHasSide;
@@ -274,17 +274,14 @@ TNodeId TNodeStore::TakeSlot() {
 }
 
 TNodeId TNodeStore::NewSlot(TNodeId parent) {
-    const TNodeRecord& p = R(parent);
-    if (p.Depth == std::numeric_limits<std::uint16_t>::max()) {
+    if (DepthOf(parent) == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
     }
-    const auto depth = static_cast<std::uint16_t>(p.Depth + 1);
     WithSide(parent); // before the slot, so that a failure leaves nothing half made
     const TNodeId id = TakeSlot();
     TNodeRecord& r = R(id);
     r = TNodeRecord{};
     r.Up = parent;
-    r.Depth = depth;
     r.Flags = kInUse | kVisible;
     return id;
 }
@@ -331,7 +328,7 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
     // looked up once (pages never move, so the reference stays good when a page is added).
     Require(parent, true);
     FReaders->WaitIdle(); // before the name goes into the pool
-    const std::uint16_t parentDepth = R(parent).Depth;
+    const std::uint16_t parentDepth = DepthOf(parent);
     if (parentDepth == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
     }
@@ -347,7 +344,6 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
     TNodeRecord& p = WithSide(parent);
     const TNodeId node = TakeSlot();
     r.Up = parent;
-    r.Depth = static_cast<std::uint16_t>(parentDepth + 1);
     r.Type = data.NodeType;
     r.Flags =
         kInUse | kVisible | (data.Shown ? kShown : 0) | (originalNumber.empty() ? 0 : kHasOriginal);
@@ -678,7 +674,7 @@ TTextRef TNodeStore::StoreValue(std::string_view value, std::string_view origina
 void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
     const TTextRef ref = StoreValue(value);
     TNodeRecord& r = R(node);
-    ValueSlot(r) = ref;
+    SetValueOf(r, ref);
     r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
 }
 
@@ -740,7 +736,7 @@ void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
     DataAboutToChange(node);
     TNodeRecord& r = R(node);
     r.Name = state.Name;
-    ValueSlot(r) = state.Value;
+    SetValueOf(r, state.Value);
     r.Type = state.Type;
     r.Flags = static_cast<std::uint8_t>((r.Flags & ~kRecordFlags) | (state.Flags & kRecordFlags));
     if (!Quiet(TNodeStoreObserver::kData)) {
@@ -758,8 +754,7 @@ void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
         r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
         return;
     }
-    TTextRef& value = ValueSlot(r);
-    value = FTexts.AddPair(FTexts.Get(value), text);
+    SetValueOf(r, FTexts.AddPair(FTexts.Get(ValueOf(r)), text));
     r.Flags |= kHasOriginal;
 }
 
@@ -828,7 +823,7 @@ void TNodeStore::Renumber(TNodeId parent) const {
     const TNodeRecord& p = rec(parent);
     std::uint32_t i = 0;
     for (TNodeId c = FirstChildOf(p); c != kNoNode; c = rec(c).Next) {
-        IndexSlot(rec(c)) = i++;
+        SetIndexOf(rec(c), i++);
     }
     S(p.Index).Children &= ~kDirty;
 }
@@ -1182,7 +1177,7 @@ void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, T
         TNodeRecord& r = R(buffer[i]);
         r.Prev = buffer[i ? i - 1 : n - 1];
         r.Next = i + 1 < n ? buffer[i + 1] : kNoNode;
-        IndexSlot(r) = static_cast<std::uint32_t>(i);
+        SetIndexOf(r, static_cast<std::uint32_t>(i));
     }
     S(p.Index).Children &= ~kDirty;
 }
@@ -1255,7 +1250,7 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
             TNodeRecord& r = R(children[k]);
             r.Prev = children[k ? k - 1 : count - 1];
             r.Next = k + 1 < count ? children[k + 1] : kNoNode;
-            IndexSlot(r) = k;
+            SetIndexOf(r, k);
         }
         S(p.Index).Children &= ~kDirty;
         i += 2 + count;

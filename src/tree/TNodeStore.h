@@ -175,7 +175,14 @@ public:
     }
     bool HasChildren(TNodeId node) const { return FirstChildOf(R(node)) != kNoNode; }
     // 0 for a top-level node, one more for each step down; -1 for kRoot.
-    int Level(TNodeId node) const { return static_cast<int>(R(node).Depth) - 1; }
+    int Level(TNodeId node) const {
+        const TNodeRecord& r = R(node);
+        if (r.Up & kHasSide) {
+            return static_cast<int>(S(r.Index).Depth) - 1;
+        }
+        // A leaf is one below its parent, which has a side record since it has a child.
+        return node == kRoot ? -1 : static_cast<int>(S(R(ParentOf(r)).Index).Depth);
+    }
     // 0 for the first child. Outside a bracket indices are always current (an insert or delete
     // renumbers that parent's children). Inside a bracket a change only marks the parent, and the
     // first index asked of one of its children renumbers them all: so change first and ask after,
@@ -196,6 +203,24 @@ public:
     TNodeId Next(TNodeId node, TNodeId within = kRoot) const {
         const TNodeId child = FirstChildOf(R(node));
         return child ? child : NextSkipChildren(node, within);
+    }
+    // Next over the whole tree for a walk that needs every node's level: `level`, that of
+    // `node`, becomes that of the node returned, which costs less than asking Level of each.
+    TNodeId NextWithLevel(TNodeId node, int& level) const {
+        const TNodeId child = FirstChildOf(R(node));
+        if (child) {
+            ++level;
+            return child;
+        }
+        while (node != kRoot) {
+            const TNodeRecord& r = R(node);
+            if (r.Next) {
+                return r.Next;
+            }
+            node = ParentOf(r);
+            --level;
+        }
+        return kNoNode;
     }
     // Like Next, but skips the descendants of `node`.
     TNodeId NextSkipChildren(TNodeId node, TNodeId within = kRoot) const {
@@ -310,7 +335,8 @@ public:
     // Readers of the links and names on other threads (the field-map build): every change of
     // the links or names, Clear and the destructor wait until none is left. Changes of
     // values, types, visibility, expansion, selection and focus do not wait: such a reader
-    // must read nothing but Parent, FirstChild, NextSibling, Next, HasChildren, Level and Name.
+    // must read nothing but Parent, FirstChild, NextSibling, Next, NextWithLevel, HasChildren,
+    // Level and Name.
     TReaderGate& Readers() const { return *FReaders; }
 
 private:
@@ -331,9 +357,14 @@ private:
     // its slot is freed: its record then holds the first child where a leaf holds its value's
     // handle (so a walk down the tree reads nothing more than before), and the side record's
     // number where a leaf holds its sibling index, which readers on other threads never read;
-    // the value's handle and the sibling index move into the side record. Side records are
-    // paged as records are and never move.
-    struct TNodeRecord {
+    // the value's handle and the sibling index move into the side record, and its depth is kept
+    // there (a leaf's is its parent's plus one). Side records are paged as records are and
+    // never move.
+    //
+    // Packed to 26 bytes: half the records start off a 4-byte boundary, which costs nothing
+    // on the processors we build for, and readers on other threads read only fields that
+    // nothing writes while they read, so a field split over two words is never torn.
+    struct [[gnu::packed, gnu::aligned(2)]] TNodeRecord {
         // The parent, and kHasSide. Both are written only where the links change, so
         // readers on other threads may read them while flags and values change.
         TNodeId Up;
@@ -343,12 +374,11 @@ private:
         // next free slot.
         std::uint32_t Index;
         TNameId Name;
-        TTextRef Value;      // with kHasSide: the first child
-        std::uint16_t Depth; // kRoot 0, top level 1
+        TTextRef Value; // with kHasSide: the first child
         std::uint8_t Type;
         std::uint8_t Flags;
     };
-    static_assert(sizeof(TNodeRecord) == 28, "the node record must stay compact");
+    static_assert(sizeof(TNodeRecord) == 26, "the node record must stay compact");
     // Node ids stay below 2^31 (the records of so many nodes would take 60 GB).
     static constexpr TNodeId kHasSide = TNodeId{1} << 31;
     static constexpr TNodeId kParentMask = kHasSide - 1;
@@ -362,6 +392,7 @@ private:
         // The child count, below 2^31 as node ids are, and kDirty: the children need
         // renumbering.
         std::uint32_t Children;
+        std::uint16_t Depth; // the node's own: kRoot 0, top level 1
         std::uint32_t Count() const { return Children & ~kDirty; }
     };
     static constexpr std::uint32_t kNoSide = ~std::uint32_t{0};
@@ -369,19 +400,20 @@ private:
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    // A page of 2^19 records is 14 MiB, a whole number of huge pages. Pages are reserved address
-    // space committed as records fill them, so only the records in use are resident; the first
-    // page stays on small pages (a small document must not hold a 2 MiB page it hardly fills),
-    // every later one is advised to use huge pages. Past the first 64 KiB, every step is
-    // faulted in on another thread while records fill it.
+    // A page of 2^19 records is 13 MiB: six huge pages and a last MiB on small pages (2^20
+    // records would be whole huge pages, but would keep twice as many nodes on the first
+    // page's small pages). Pages are reserved address space committed as records fill them, so only
+    // the records in use are resident; the first page stays on small pages (a small document must
+    // not hold a 2 MiB page it hardly fills), every later one is advised to use huge pages. Past
+    // the first 64 KiB, every step is faulted in on another thread while records fill it.
     static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
-    // 2^19 side records are 6 MiB, three huge pages; they are committed as records are.
+    // 2^19 side records are 8 MiB, four huge pages; they are committed as records are.
     static constexpr unsigned kSidePageBits = 19;
     static constexpr std::uint32_t kSidePageMask = (std::uint32_t{1} << kSidePageBits) - 1;
     static constexpr std::size_t kSidePageBytes = sizeof(TSideRecord) << kSidePageBits;
-    static_assert(sizeof(TSideRecord) == 12 && kSidePageBytes % (std::size_t{2} << 20) == 0,
+    static_assert(sizeof(TSideRecord) == 16 && kSidePageBytes % (std::size_t{2} << 20) == 0,
                   "side pages are a whole number of huge pages");
 
     TNodeRecord& R(TNodeId id) {
@@ -404,13 +436,27 @@ private:
     TTextRef ValueOf(const TNodeRecord& r) const {
         return (r.Up & kHasSide) ? S(r.Index).Value : r.Value;
     }
-    TTextRef& ValueSlot(TNodeRecord& r) { return (r.Up & kHasSide) ? S(r.Index).Value : r.Value; }
+    void SetValueOf(TNodeRecord& r, TTextRef value) {
+        if (r.Up & kHasSide) {
+            S(r.Index).Value = value;
+        } else {
+            r.Value = value;
+        }
+    }
     std::uint32_t IndexOf(const TNodeRecord& r) const {
         return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
     }
     // Const for the renumbering that reading may do (see Renumber).
-    std::uint32_t& IndexSlot(TNodeRecord& r) const {
-        return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
+    void SetIndexOf(TNodeRecord& r, std::uint32_t index) const {
+        if (r.Up & kHasSide) {
+            S(r.Index).Index = index;
+        } else {
+            r.Index = index;
+        }
+    }
+    // Level + 1: kRoot 0, top level 1.
+    std::uint16_t DepthOf(TNodeId node) const {
+        return static_cast<std::uint16_t>(Level(node) + 1);
     }
     bool IsDirty(const TNodeRecord& r) const {
         return (r.Up & kHasSide) && (S(r.Index).Children & kDirty);
@@ -424,14 +470,14 @@ private:
     TNodeRecord& WithSide(TNodeId node) {
         TNodeRecord& r = R(node);
         if (!(r.Up & kHasSide)) {
-            GiveSide(r);
+            GiveSide(r, DepthOf(node));
         }
         return r;
     }
-    TSideRecord& GiveSide(TNodeRecord& r);
-    // Takes a side record for `r`, moving its value's handle and sibling index there; readers
-    // must be idle.
-    TSideRecord& AttachSide(TNodeRecord& r);
+    TSideRecord& GiveSide(TNodeRecord& r, std::uint16_t depth);
+    // Takes a side record for `r`, of a node at `depth`, moving its value's handle and sibling
+    // index there; readers must be idle.
+    TSideRecord& AttachSide(TNodeRecord& r, std::uint16_t depth);
     // Frees the side record of a node whose slot is freed.
     void FreeSide(TNodeRecord& r) noexcept;
 

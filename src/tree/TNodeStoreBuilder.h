@@ -89,7 +89,9 @@ private:
             MakeRoom();
         }
         if (FTop->Last == kNoNode) {
-            FTop->Side = &FStore.AttachSide(*FTop->Record); // before the node: it may fail
+            // Before the node: it may fail.
+            FTop->Side =
+                &FStore.AttachSide(*FTop->Record, static_cast<std::uint16_t>(FTop->Depth - 1));
         }
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
@@ -103,7 +105,6 @@ private:
         r.Index = FTop->Count;
         r.Name = name;
         r.Value = value;
-        r.Depth = FTop->Depth;
         r.Type = type;
         r.Flags = static_cast<std::uint8_t>(kInUse | kVisible | kShown | flags);
         // The parent and its first child are written each time, while their lines are

@@ -379,6 +379,47 @@ TEST(TNodeStore, TreeOrderWalksStayInsideTheSubtreeAsked) {
     EXPECT_EQ(s.Previous(s.First()), kNoNode);
 }
 
+// A leaf's level comes from its parent, a parent's from its own record: both must agree with
+// the ancestors above every node, and the walk that carries the level along with them, while
+// leaves become parents and subtrees go and come back.
+TEST(TNodeStore, LevelsFollowTheAncestorsThroughEdits) {
+    std::mt19937 random(20251225);
+    TNodeStore s;
+    std::vector<TNodeId> nodes{kRoot};
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        int level = 0;
+        for (TNodeId n = s.First(); n != kNoNode; n = s.NextWithLevel(n, level)) {
+            int ancestors = 0;
+            for (TNodeId p = s.Parent(n); p != kRoot; p = s.Parent(p)) {
+                ++ancestors;
+            }
+            ASSERT_EQ(s.Level(n), ancestors) << n;
+            ASSERT_EQ(level, ancestors) << n;
+        }
+        EXPECT_EQ(Inconsistency(s), "");
+    };
+    for (int i = 0; i < 600; ++i) {
+        nodes.push_back(s.AppendChild(nodes[random() % nodes.size()], {"n", "1", 1, 1}));
+    }
+    check("appended");
+    const TNodeId taken = s.FirstChild(s.ChildAt(kRoot, 0));
+    const TNodeStore::TPlace place = s.PlaceOf(taken);
+    s.DetachNode(taken);
+    check("detached");
+    s.AttachNode(taken, place);
+    check("attached");
+    s.DeleteNode(s.ChildAt(kRoot, 1));
+    for (int i = 0; i < 200; ++i) { // into reused slots, below old and new parents
+        TNodeId parent = kRoot;
+        for (int k = random() % 6; k > 0 && s.FirstChild(parent) != kNoNode; --k) {
+            parent = s.ChildAt(parent, random() % s.ChildCount(parent));
+        }
+        s.AppendChild(parent);
+    }
+    check("deleted and appended again");
+}
+
 TEST(TNodeStore, OnlySiblingsOfOneParentAreSelectedTogether) {
     TNodeStore s;
     Build(s, "a[a1 a2 a3] b[b1 b2] c");
