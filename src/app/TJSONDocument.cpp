@@ -140,12 +140,18 @@ void TJSONDocument::EndReplace(const QString& fileName, bool buildFieldMap) {
         emit ModifiedChanged(false);
     }
     SetFileName(fileName);
-    if (buildFieldMap) {
-        // A start while the previous build still runs is skipped.
-        thBuildList.Start(*FStore);
-    }
+    FFieldMapDue = buildFieldMap;
     emit Replaced();
     emit Changed();
+}
+
+void TJSONDocument::StartFieldMap() {
+    if (!FFieldMapDue) {
+        return;
+    }
+    FFieldMapDue = false;
+    // A start while the previous build still runs is skipped.
+    thBuildList.Start(*FStore);
 }
 
 void TJSONDocument::ForgetChildsParentIfGone() {

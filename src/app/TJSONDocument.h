@@ -71,9 +71,17 @@ public:
     // The whole document is about to be replaced (New, Open, Paste): the history ends here,
     // before the store is emptied, so that no step outlives the nodes it refers to.
     void BeginReplace();
-    // The replacement is in the store: the mark is gone, the new document is unmodified and
-    // its field map is being built. `fileName` is the file it came from (empty: none).
+    // The replacement is in the store: the mark is gone, the new document is unmodified and,
+    // with `buildFieldMap`, its field map is due. `fileName` is the file it came from (empty:
+    // none).
     void EndReplace(const QString& fileName, bool buildFieldMap);
+    // Starts the build of the field map that the last replacement made due; nothing when none
+    // is due. Until then thBuildList may still hold the map of the document before, so whatever
+    // reads the map calls this first. The window calls it once the new tree has painted: a
+    // build's new thread begins on the core of the thread that starts it, so one started with
+    // the load took turns with the first paint on the main thread's core.
+    void StartFieldMap();
+    bool FieldMapDue() const { return FFieldMapDue; }
 
     // Tells the observers that a change was made to the tree outside the history (filters,
     // hiding) so that totals follow.
@@ -102,4 +110,5 @@ private:
     QString FFileName;
     TNodeId FChildsParent = kNoNode;
     bool FModified = false;
+    bool FFieldMapDue = false;
 };

@@ -554,6 +554,8 @@ void TdmJSON::aFocusSelExecute() {
 }
 
 void TdmJSON::WaitForFieldList() {
+    // A map still due for a loaded document is the one waited for.
+    FDocument.StartFieldMap();
     if (!thBuildList.Running()) {
         return;
     }

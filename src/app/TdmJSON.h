@@ -102,11 +102,12 @@ public:
     // everything stays as it is.
     bool MayDiscardDocument();
 
-    // The document's field-map build thread; started after every successful build.
+    // The document's field-map build thread; started after every successful build, once the
+    // tree has painted it (TJSONDocument::StartFieldMap).
     TBuildListThread& thBuildList;
-    // Waits until no field-map build runs. The wait takes no user input (no second
-    // Preferences, no Open, no closing of the main window) and ends when the build tells it
-    // has ended; it does not poll.
+    // Starts the build of a map still due, then waits until no field-map build runs. The wait
+    // takes no user input (no second Preferences, no Open, no closing of the main window) and
+    // ends when the build tells it has ended; it does not poll.
     void WaitForFieldList();
     bool WaitingForFieldList() const { return FWaitingForFieldList; }
 

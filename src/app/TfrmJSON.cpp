@@ -163,8 +163,10 @@ void TfrmJSON::BuildControls() {
     cedFilter->setMinimumWidth(360);
     // The completion list floats over the window, under the box.
     cedFilter->SetListHost(this);
-    cedFilter->SetFieldMapSource(
-        [this]() -> const TFieldMap* { return FDocument->thBuildList.FieldMap(); });
+    cedFilter->SetFieldMapSource([this]() -> const TFieldMap* {
+        FDocument->StartFieldMap();
+        return FDocument->thBuildList.FieldMap();
+    });
     connect(cedFilter, &TFilterBox::filterRequested, this, [this](const QString& text) {
         const TWaitScope wait(Store().Count());
         TTreeFilter::FilterTree(Store(), text.toStdString(), this);
@@ -219,6 +221,8 @@ void TfrmJSON::BuildControls() {
     connect(FDocument.get(), &TJSONDocument::Replaced, kgrdNode, &TDetailsGridView::Clear);
     connect(FDocument.get(), &TJSONDocument::Replaced, vtJSON, &TJSONTreeView::ForgetSort);
     connect(FDocument.get(), &TJSONDocument::NodesLeaving, kgrdNode, &TDetailsGridView::Clear);
+    connect(FDocument.get(), &TJSONDocument::Replaced, this,
+            [this] { FFieldMapAfterPaint = FDocument->FieldMapDue(); });
     connect(FDocument.get(), &TJSONDocument::Changed, this, [this] {
         UpdateTotals();
         UpdateVisibleCount();
@@ -635,6 +639,13 @@ bool TfrmJSON::FormShortCut(QKeyEvent* key) {
 }
 
 bool TfrmJSON::eventFilter(QObject* watched, QEvent* event) {
+    // The new tree is painting: its field map is built right after this paint.
+    if (event->type() == QEvent::Paint && FFieldMapAfterPaint && vtJSON &&
+        watched == vtJSON->viewport()) {
+        FFieldMapAfterPaint = false;
+        QMetaObject::invokeMethod(
+            this, [this] { FDocument->StartFieldMap(); }, Qt::QueuedConnection);
+    }
     // Qt asks the focused widget whether it takes a key before it runs a shortcut; accepting
     // here hands the key to the edit box and keeps the command from running.
     if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&

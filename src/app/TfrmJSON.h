@@ -169,6 +169,9 @@ private:
     std::unique_ptr<TdmJSON> FDataModule;
     QStringList FArguments;
     QTimer* FActionTimer = nullptr;
+    // A loaded document's field map is built right after the tree's next paint (or when
+    // something asks for the map first).
+    bool FFieldMapAfterPaint = false;
     bool FDataFolderReady = false;
     bool FHasDocumentCaption = false;
     bool FNumbersAsWritten = false;

@@ -1062,6 +1062,28 @@ private slots:
         QCOMPARE(window->windowTitle(), QStringLiteral("\"Halvoren\" JSON. ") + Data("other.json"));
     }
 
+    // A loaded document's field map is built once the tree has painted it, not with the load;
+    // whatever asks for the map before gets that of the new document, never the one before.
+    void theFieldMapIsBuiltOnceTheTreeHasPainted() {
+        auto window = MakeWindow({Data("fields.json")});
+        TJSONDocument& document = window->Document();
+        QVERIFY(document.FieldMapDue());
+        QVERIFY(!document.thBuildList.Running());
+        QSignalSpy built(window->dm(), &TdmJSON::FieldListBuilt);
+        window->show();
+        QVERIFY(built.wait());
+        QVERIFY(!document.FieldMapDue());
+        QVERIFY(document.thBuildList.FieldMap()->contains("2.title"));
+
+        window->dm()->DoOpenFile(Data("other.json"));
+        QVERIFY(document.FieldMapDue());
+        window->dm()->WaitForFieldList();
+        const TFieldMap* map = document.thBuildList.FieldMap();
+        QVERIFY(map);
+        QCOMPARE(map->size(), 1u);
+        QVERIFY(map->contains("1.k"));
+    }
+
     // A new document starts without the old sort arrow, and the window is painted clean of the
     // Open dialog's leftovers before the load keeps it from painting.
     void aLoadLeavesNoStaleState() {

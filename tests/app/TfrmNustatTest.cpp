@@ -128,7 +128,7 @@ class TfrmNustatTest : public QObject {
     std::unique_ptr<TfrmJSON> Open() {
         auto window = std::make_unique<TfrmJSON>(
             QStringList{QStringLiteral(HALVOREN_TEST_DATA "/fields.json")}, FProgram);
-        window->dm()->thBuildList.WaitFor();
+        window->dm()->WaitForFieldList();
         return window;
     }
     // Opens the preferences and hands them to `use`, which presses a button.
