@@ -169,7 +169,7 @@ private:
         // Its sign is at most the 33rd byte, and the digits' run stops at the window's end
         // (every bit from 32 on stands for a byte beyond it).
         const char expSign = begin[fractionEnd + 1];
-        const unsigned from = fractionEnd + 1 + ((expSign == '+') | (expSign == '-') ? 1 : 0);
+        const unsigned from = fractionEnd + 1 + (((expSign == '+') | (expSign == '-')) ? 1 : 0);
         const unsigned to =
             static_cast<unsigned>(__builtin_ctzll((other | ~0x1FFFFFFFFull) >> from)) + from;
         if (to - from - 1 >= 3 || to >= 32) {

@@ -255,19 +255,29 @@ inline void WriteEight(std::uint32_t v, char* out) noexcept {
 }
 
 // Writes x (from -999 to 999) as an exponent: a "-" when negative, no leading zeros.
+// May write one byte more, which the caller's room holds.
 inline char* WriteExponent(char* p, int x) noexcept {
+    // "00" to "99".
+    static constexpr auto kPairs = [] {
+        std::array<char, 200> pairs{};
+        for (std::size_t i = 0; i < 100; ++i) {
+            pairs[2 * i] = static_cast<char>('0' + i / 10);
+            pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+        return pairs;
+    }();
     *p = '-';
     p += x < 0 ? 1 : 0;
     auto u = static_cast<unsigned>(x < 0 ? -x : x);
-    if (u >= 100) {
-        *p++ = static_cast<char>('0' + u / 100);
-        u %= 100;
-        *p++ = static_cast<char>('0' + u / 10);
-    } else if (u >= 10) {
-        *p++ = static_cast<char>('0' + u / 10);
+    if (u < 100) {
+        // Below 10 the pair's second digit, and the byte after it as scratch.
+        const std::size_t one = u < 10 ? 1 : 0;
+        std::memcpy(p, kPairs.data() + 2 * std::size_t{u} + one, 2);
+        return p + 2 - one;
     }
-    *p++ = static_cast<char>('0' + u % 10);
-    return p;
+    *p++ = static_cast<char>('0' + u / 100);
+    std::memcpy(p, kPairs.data() + 2 * std::size_t{u % 100}, 2);
+    return p + 2;
 }
 
 // Writes the number 0.d1..dn x 10^e, its n digits (d1 and dn not zero) at `src` (n <= 15,
@@ -343,7 +353,7 @@ inline void CopyShort(char* out, const char* from, std::size_t size) noexcept {
 // with "E" and the exponent written the short way, and the same decimal. Gives false for any
 // other number.
 bool ScientificText(const char* begin, const char* a, const char* intEnd, const char* b,
-                    const char* fractionEnd, std::int64_t exponent,
+                    const char* fractionEnd, std::int64_t exponent, bool padded,
                     TValueText::TNumberText& out) noexcept {
     const bool form = intEnd - a == 1 && *a != '0' && fractionEnd - b <= kDigits - 1 &&
                       (b == fractionEnd || fractionEnd[-1] != '0') && *begin != '+';
@@ -353,7 +363,12 @@ bool ScientificText(const char* begin, const char* a, const char* intEnd, const 
         return false;
     }
     const auto size = static_cast<std::size_t>(fractionEnd - begin);
-    CopyShort(out.Text, begin, size);
+    if (padded) {
+        // kMaxNumber bytes can be read from the number's start: copied whole.
+        std::memcpy(out.Text, begin, TValueText::kMaxNumber);
+    } else {
+        CopyShort(out.Text, begin, size);
+    }
     char* p = out.Text + size;
     *p++ = 'E';
     p = WriteExponent(p, static_cast<int>(exponent));
@@ -935,10 +950,11 @@ bool RoundIntegerText(bool negative, const char* a, const char* intEnd, const ch
 
 // FromParts for the forms most documents hold, which the text's digits decide in a few steps
 // (ScientificText, RoundFixedText, SixteenDigitText), and then the general way.
-inline bool FromParts(const TJSONnumberScan& scan, TValueText::TNumberText& out) noexcept {
+[[gnu::always_inline]] inline bool FromParts(const TJSONnumberScan& scan,
+                                             TValueText::TNumberText& out) noexcept {
     if (scan.Exponent != 0) {
         if (ScientificText(scan.Begin, scan.IntegerBegin, scan.IntegerEnd, scan.FractionBegin,
-                           scan.FractionEnd, scan.Exponent, out)) {
+                           scan.FractionEnd, scan.Exponent, scan.Padded, out)) {
             return true;
         }
     } else if (scan.FractionBegin != scan.FractionEnd) {
