@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kDigits = 15;
@@ -471,9 +475,11 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     std::memcpy(out.Text + size - 16, tail - 16, 16);
     char* q = out.Text + size;
     // Up: the last digit that is not a 9 goes up by one and the 9s after it, become zeros,
-    // are dropped. Down: the trailing zeros are dropped.
+    // are dropped. Down: the trailing zeros are dropped. The bytes are looked at in the input,
+    // where out.Text holds the same: a load of bytes just stored in other widths waits for
+    // the stores to retire.
     std::uint64_t word;
-    std::memcpy(&word, q - 8, 8);
+    std::memcpy(&word, tail - 8, 8);
     const std::uint64_t dropped =
         word ^ (0x3030303030303030ull + static_cast<std::uint64_t>(up) * 0x0909090909090909ull);
     if (dropped == 0) {
@@ -487,7 +493,7 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     } else {
         q -= __builtin_clzll(dropped) >> 3;
     }
-    if (q[-1] == '.') {
+    if (begin[q - out.Text - 1] == '.') {
         if (up) {
             return false; // the carry reaches the integer part
         }
@@ -515,13 +521,13 @@ bool FixedLongText(const TJSONnumberScan& scan, TValueText::TNumberText& out) no
         return false;
     }
     // The last eight bytes hold the tail's digits at the top; '0's go before them.
-    std::uint64_t last;
-    std::memcpy(&last, scan.FractionEnd - 8, 8);
+    std::uint64_t ending;
+    std::memcpy(&ending, scan.FractionEnd - 8, 8);
     const auto bits = static_cast<unsigned>(8 * count);
-    std::uint64_t word = ((last >> (64 - bits)) << (32 - bits)) | (0x30303030ull >> bits);
-    word -= 0x30303030ull;
-    word = word * 10 + (word >> 8); // the first two digits in the low byte, the others in the third
-    const std::uint64_t tailValue = (word & 0xFF) * 100 + ((word >> 16) & 0xFF);
+    std::uint64_t four = ((ending >> (64 - bits)) << (32 - bits)) | (0x30303030ull >> bits);
+    four -= 0x30303030ull;
+    four = four * 10 + (four >> 8); // the first two digits in the low byte, the others in the third
+    const std::uint64_t tailValue = (four & 0xFF) * 100 + ((four >> 16) & 0xFF);
     if (tailValue == 0) {
         return false;
     }
@@ -535,25 +541,44 @@ bool FixedLongText(const TJSONnumberScan& scan, TValueText::TNumberText& out) no
                             static_cast<int>(count), begin, scan.End, up)) {
         return false;
     }
-    static_assert(TValueText::kMaxNumber == 32);
-    std::memcpy(out.Text, begin, 32);
-    char* q = out.Text + (tail - begin);
+    // What to keep is read from the input, not from the text written: a load of bytes just
+    // stored in other widths waits for the stores to retire. Up: the last digit that is not a
+    // 9 goes up by one and the 9s after it, become zeros, are dropped. Down: the trailing
+    // zeros are dropped.
     std::uint64_t digits;
-    std::memcpy(&digits, q - 8, 8);
+    std::memcpy(&digits, tail - 8, 8);
     const std::uint64_t dropped =
         digits ^ (0x3030303030303030ull + static_cast<std::uint64_t>(up) * 0x0909090909090909ull);
     if (dropped == 0) {
         return false;
     }
-    q -= __builtin_clzll(dropped) >> 3;
-    if (q[-1] == '.') {
+    std::ptrdiff_t last = (tail - begin) - 1 - (__builtin_clzll(dropped) >> 3); // kept, last
+    if (begin[last] == '.') {
         if (up) {
             return false;
         }
-        --q;
+        --last;
     }
-    q[-1] = static_cast<char>(q[-1] + (up ? 1 : 0));
-    out.Size = static_cast<unsigned char>(q - out.Text);
+    static_assert(TValueText::kMaxNumber == 32);
+#if defined(__SSE2__)
+    // The text with its last kept byte raised, in two whole words: their bytes are then read
+    // back at once as they were written.
+    static constexpr char kOneAt32[64] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                          0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    const __m128i raise = _mm_set1_epi8(up ? 1 : 0);
+    const auto word = [&](std::ptrdiff_t at) {
+        const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + at));
+        const __m128i one =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kOneAt32 + 32 + at - last));
+        return _mm_add_epi8(text, _mm_and_si128(one, raise));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Text), word(0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out.Text + 16), word(16));
+#else
+    std::memcpy(out.Text, begin, 32);
+    out.Text[last] = static_cast<char>(out.Text[last] + (up ? 1 : 0));
+#endif
+    out.Size = static_cast<unsigned char>(last + 1);
     out.Exact = false;
     return true;
 }
