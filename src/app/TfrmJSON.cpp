@@ -53,6 +53,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -566,6 +567,14 @@ void TfrmJSON::PaintAhead() {
     render(&image);
     QPainter painter(&image);
     vtJSON->PaintAheadRows(painter);
+    // Before the load the commands are off and their buttons were painted so; the first paint
+    // after it draws them on, from pictures made now.
+    for (const QToolButton* button : findChildren<QToolButton*>()) {
+        if (!button->icon().isNull() && button->isVisibleTo(this)) {
+            button->icon().pixmap(button->iconSize(), devicePixelRatio(), QIcon::Normal,
+                                  QIcon::Off);
+        }
+    }
 }
 
 void TfrmJSON::SetDocumentCaption(const QString& fileName) {
