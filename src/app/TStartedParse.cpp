@@ -3,7 +3,13 @@
 #include "tree/TJSONLoader.h"
 #include "json/TPageMemory.h"
 
+#include <sys/stat.h>
+
 namespace {
+
+// A document this large parses for longer than the window takes to start even once its text
+// has been read (the window some 110 ms; 64 MiB, some 200 ms).
+constexpr off_t kWaitForTextBytes = off_t(64) << 20;
 
 std::unique_ptr<TJSONLoader>& Started() {
     static std::unique_ptr<TJSONLoader> started;
@@ -23,6 +29,13 @@ void TStartedParse::Start(int argc, const char* const* argv) {
     alignas(4096) static char page[4096];
     TPageMemory::PopulateAhead(page, sizeof page);
     Started() = TJSONLoader::StartParse(argv[1]);
+    // Loading the window's module maps some fifty libraries into the process, and every map
+    // waits for the text's pages being faulted in, as the read of the text then waits for the
+    // maps: for a large document the module is loaded once the text is in.
+    struct stat info;
+    if (Started() && stat(argv[1], &info) == 0 && info.st_size >= kWaitForTextBytes) {
+        Started()->WaitForText();
+    }
 }
 
 std::unique_ptr<TJSONLoader> TStartedParse::Take() {

@@ -164,6 +164,12 @@ std::unique_ptr<TJSONLoader> TJSONLoader::StartParse(const std::string& fileName
     }
 }
 
+void TJSONLoader::WaitForText() {
+    if (FStartedParse.joinable()) {
+        FTextRead.wait(false);
+    }
+}
+
 void TJSONLoader::FinishParse(TLoaderHost* host) {
     FHost = host ? host : &TLoaderHost::Default();
     std::unique_ptr<TProgressSink> wait = TProgressSink::Create();
@@ -315,6 +321,15 @@ void TJSONLoader::ParseText(std::string_view text, TFileText* input) {
 
 void TJSONLoader::ParseFile(TCustomThreadJob& job) {
     const std::string& path = *static_cast<const std::string*>(job.Param);
+    // WaitForText waits for this, however the read ends.
+    struct TTextRead {
+        std::atomic<bool>& Read;
+        void Tell() noexcept {
+            Read.store(true);
+            Read.notify_all();
+        }
+        ~TTextRead() { Tell(); }
+    } textRead{FTextRead};
     try {
         FError = TJSONParseError{};
         std::size_t size = 0;
@@ -327,6 +342,7 @@ void TJSONLoader::ParseFile(TCustomThreadJob& job) {
             return;
         }
         TFileText text(fd, size, path);
+        textRead.Tell();
         // The text's pages given back behind the parse go to the growing tree, already faulted
         // in: moving them costs a fraction of what the kernel spends on a fresh page.
         const TPageMemory::TReuse reuse;

@@ -3,6 +3,7 @@
 #include "tree/TNodeData.h"
 #include "json/TJSON.h"
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <string>
@@ -48,6 +49,11 @@ public:
     // "Analyzing..." shows while it waits for the parse, and the message is made with `host`'s
     // texts (nullptr: the silent default; it must outlive the loader). Once only.
     void FinishParse(TLoaderHost* host = nullptr);
+    // Waits until the parse StartParse began has the file's text in memory, or has ended
+    // without it. While the text is read its pages are faulted in ahead, in long calls that
+    // hold the process's memory map; libraries loaded meanwhile change that map, and each
+    // side then waits for the other. Before FinishParse, on the thread that called StartParse.
+    void WaitForText();
 
     bool Parsed() const { return FParsed; }
     // Why the parse failed (kind None when it did not, or when no text came to the parser).
@@ -104,5 +110,6 @@ private:
     std::string FFailure;
     std::string FFileName;
     std::unique_ptr<TJobRunner> FJobRunner;
-    std::thread FStartedParse; // StartParse's, until FinishParse has waited for it
+    std::thread FStartedParse;          // StartParse's, until FinishParse has waited for it
+    std::atomic<bool> FTextRead{false}; // the file's text is read, or will not be
 };

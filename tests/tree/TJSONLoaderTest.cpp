@@ -375,7 +375,8 @@ TEST(TJSONLoaderTest, PleaseWaitStepsAndTranslatedTexts) {
 }
 
 // A parse started before there is a host ends exactly as the loader's own: the same steps of
-// the please-wait window, the message in the host's language, the same tree, totals and list.
+// the please-wait window, the message in the host's language, the same tree, totals and list;
+// also when its text was waited for first, which ends however the file turns out.
 TEST(TJSONLoaderTest, AParseStartedAheadEndsAsTheLoadersOwn) {
     for (const char* name :
          {"ab.json", "example.json", "empty.json", "array.json", "broken.json"}) {
@@ -389,7 +390,7 @@ TEST(TJSONLoaderTest, AParseStartedAheadEndsAsTheLoadersOwn) {
             std::string Status[2];
             std::vector<std::string> Recent;
         };
-        const auto load = [&](bool ahead) {
+        const auto load = [&](bool ahead, bool waitForText) {
             TOutcome outcome;
             TSinkLog sink;
             TFakeHost host;
@@ -405,6 +406,9 @@ TEST(TJSONLoaderTest, AParseStartedAheadEndsAsTheLoadersOwn) {
                 }
                 EXPECT_TRUE(sink.Log.empty()) << "nothing shows before the parse is taken over";
                 EXPECT_EQ(loader->FileName(), path);
+                if (waitForText) {
+                    loader->WaitForText();
+                }
                 loader->FinishParse(&host);
             } else {
                 loader = std::make_unique<TJSONLoader>(path, &host);
@@ -419,15 +423,18 @@ TEST(TJSONLoaderTest, AParseStartedAheadEndsAsTheLoadersOwn) {
             outcome.Recent = host.Recent;
             return outcome;
         };
-        const TOutcome own = load(false);
-        const TOutcome ahead = load(true);
-        EXPECT_EQ(ahead.Steps, own.Steps);
-        EXPECT_EQ(ahead.Parsed, own.Parsed);
-        EXPECT_EQ(ahead.Failure, own.Failure);
-        EXPECT_EQ(ahead.Rows, own.Rows);
-        EXPECT_EQ(ahead.Status[0], own.Status[0]);
-        EXPECT_EQ(ahead.Status[1], own.Status[1]);
-        EXPECT_EQ(ahead.Recent, own.Recent);
+        const TOutcome own = load(false, false);
+        for (const bool waitForText : {false, true}) {
+            SCOPED_TRACE(waitForText ? "text waited for" : "taken over at once");
+            const TOutcome ahead = load(true, waitForText);
+            EXPECT_EQ(ahead.Steps, own.Steps);
+            EXPECT_EQ(ahead.Parsed, own.Parsed);
+            EXPECT_EQ(ahead.Failure, own.Failure);
+            EXPECT_EQ(ahead.Rows, own.Rows);
+            EXPECT_EQ(ahead.Status[0], own.Status[0]);
+            EXPECT_EQ(ahead.Status[1], own.Status[1]);
+            EXPECT_EQ(ahead.Recent, own.Recent);
+        }
     }
 
     // Only a regular file is read ahead: a pipe would block the read until a writer came.
