@@ -505,6 +505,24 @@ bool RoundFixedText(const char* begin, const char* a, const char* intEnd, const 
     return true;
 }
 
+// The 15 digits in the 16 bytes at `a` with a point at `point` (1 to 14) as a number: the
+// point's byte taken out of the two words, the last seven digits led by a '0'.
+inline std::uint64_t FixedHead(const char* a, std::ptrdiff_t point) noexcept {
+    std::uint64_t first;
+    std::uint64_t second;
+    std::memcpy(&first, a, 8);
+    std::memcpy(&second, a + 8, 8);
+    if (point < 8) {
+        const std::uint64_t before = (std::uint64_t{1} << (8 * point)) - 1;
+        first = (first & before) | ((first >> 8) & ~before) | (second << 56);
+        second >>= 8;
+    } else {
+        const std::uint64_t before = (std::uint64_t{1} << (8 * (point - 8))) - 1;
+        second = (second & before) | ((second >> 8) & ~before);
+    }
+    return EightDigits(first) * kPowers[7] + EightDigits((second << 8) | 0x30);
+}
+
 // RoundFixedText for the form most writers print doubles in (-65.613616999999977), a number
 // with more text behind it (kMaxNumber readable bytes from its start): an integer part of 1 to
 // 14 digits with no leading zero and 16 to 19 significant digits, no exponent. The 15 digits
@@ -537,8 +555,8 @@ bool FixedLongText(const TJSONnumberScan& scan, TValueText::TNumberText& out) no
     const std::uint64_t half = scale / 2;
     bool up = tailValue > half;
     if (tailValue + margin >= half && tailValue <= half + margin &&
-        !RoundFixedNearHalf(a, a, scan.IntegerEnd, scan.FractionBegin, tail, tailValue,
-                            static_cast<int>(count), begin, scan.End, up)) {
+        !RoundByNearestDouble(FixedHead(a, scan.IntegerEnd - a), tailValue, static_cast<int>(count),
+                              scan.IntegerEnd - a, up)) {
         return false;
     }
     // What to keep is read from the input, not from the text written: a load of bytes just
