@@ -127,42 +127,74 @@ void TNodeStore::FreeSidePages() noexcept {
     FSideFree = kNoSide;
 }
 
-TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeRecord& r, std::uint16_t depth) {
+TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeId node, TNodeRecord& r, std::uint16_t depth) {
     FReaders->WaitIdle();
-    return AttachSide(r, depth);
+    return AttachSide(node, r, depth);
 }
 
-TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeRecord& r, std::uint16_t depth) {
+TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeId node, TNodeRecord& r, std::uint16_t depth) {
+    // The value first: keeping it is the one step that may fail after the side record is
+    // found, and nothing has changed yet.
+    const bool own = r.Value == 0 || r.Value != FCommonValues[0];
+    if (own) {
+        FSideValues.insert_or_assign(node, TTextRef{r.Value});
+    }
     std::uint32_t side = FSideFree;
     if (side != kNoSide) {
-        FSideFree = S(side).Value;
+        FSideFree = S(side).Index;
     } else {
         side = FSideEnd;
-        if (side == kNoSide) {
-            throw std::length_error("too many nodes");
-        }
-        if ((side >> kSidePageBits) == FSidePages.size()) {
-            AddSidePage();
-        }
-        if ((side & kSidePageMask) * sizeof(TSideRecord) + sizeof(TSideRecord) > FSideCommitted) {
-            CommitSideFor(side);
+        try {
+            if (side == kNoSide) {
+                throw std::length_error("too many nodes");
+            }
+            if ((side >> kSidePageBits) == FSidePages.size()) {
+                AddSidePage();
+            }
+            if ((side & kSidePageMask) * sizeof(TSideRecord) + sizeof(TSideRecord) >
+                FSideCommitted) {
+                CommitSideFor(side);
+            }
+        } catch (...) {
+            if (own) {
+                FSideValues.erase(node);
+            }
+            throw;
         }
         ++FSideEnd;
     }
     TSideRecord& s = S(side);
-    s = TSideRecord{r.Value, r.Index, 0, depth};
+    s = TSideRecord{r.Index, 0, depth};
     r.Value = kNoNode; // the first child
     r.Index = side;
+    r.Flags = own ? (r.Flags | kOwnValue) : (r.Flags & ~kOwnValue);
     r.Up |= kHasSide;
     return s;
 }
 
-void TNodeStore::FreeSide(TNodeRecord& r) noexcept {
+void TNodeStore::FreeSide(TNodeId node, TNodeRecord& r) noexcept {
     if (r.Up & kHasSide) {
         // The record keeps its links (a walk may still climb through a freed slot); the next
         // use of the slot writes it anew.
-        S(r.Index).Value = FSideFree;
+        S(r.Index).Index = FSideFree;
         FSideFree = r.Index;
+        if (r.Flags & kOwnValue) {
+            FSideValues.erase(node);
+        }
+    }
+}
+
+void TNodeStore::SetValueOf(TNodeId node, TNodeRecord& r, TTextRef value) {
+    if (!(r.Up & kHasSide)) {
+        r.Value = value;
+    } else if (value != 0 && value == FCommonValues[0]) {
+        if (r.Flags & kOwnValue) {
+            FSideValues.erase(node);
+            r.Flags &= static_cast<std::uint8_t>(~kOwnValue);
+        }
+    } else {
+        FSideValues.insert_or_assign(node, value);
+        r.Flags |= kOwnValue;
     }
 }
 
@@ -202,6 +234,7 @@ void TNodeStore::Reset() {
     FNames.Clear();
     std::vector<std::array<TCousin, kCousins>>().swap(FCousins);
     std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
+    std::unordered_map<TNodeId, TTextRef>().swap(FSideValues);
     std::vector<TChildList>().swap(FChildLists);
     FNextChildList = 0;
 }
@@ -453,7 +486,7 @@ void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
             // Out of the tree but whole: links, record, visibility and expansion stay.
             r.Flags = static_cast<std::uint8_t>((r.Flags & ~(kInUse | kSelected)) | kDetached);
         } else {
-            FreeSide(r);
+            FreeSide(n, r);
             r.Flags = 0;
             r.Index = FFreeHead;
             FFreeHead = n;
@@ -563,7 +596,7 @@ void TNodeStore::ReleaseNode(TNodeId node) {
     for (TNodeId n = node; n != kNoNode;) {
         const TNodeId next = Next(n, node);
         TNodeRecord& r = R(n);
-        FreeSide(r);
+        FreeSide(n, r);
         r.Flags = 0;
         r.Index = FFreeHead;
         FFreeHead = n;
@@ -610,6 +643,7 @@ void TNodeStore::Adopt(TNodeStore& other) {
     FNames.Swap(other.FNames);
     swap(FCousins, other.FCousins);
     swap(FCommonValues, other.FCommonValues);
+    swap(FSideValues, other.FSideValues);
     swap(FWideParent, other.FWideParent);
     swap(FWideKnown, other.FWideKnown);
     swap(FWideUnshared, other.FWideUnshared);
@@ -674,7 +708,7 @@ TTextRef TNodeStore::StoreValue(std::string_view value, std::string_view origina
 void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
     const TTextRef ref = StoreValue(value);
     TNodeRecord& r = R(node);
-    SetValueOf(r, ref);
+    SetValueOf(node, r, ref);
     r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
 }
 
@@ -736,7 +770,7 @@ void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
     DataAboutToChange(node);
     TNodeRecord& r = R(node);
     r.Name = state.Name;
-    SetValueOf(r, state.Value);
+    SetValueOf(node, r, state.Value);
     r.Type = state.Type;
     r.Flags = static_cast<std::uint8_t>((r.Flags & ~kRecordFlags) | (state.Flags & kRecordFlags));
     if (!Quiet(TNodeStoreObserver::kData)) {
@@ -754,7 +788,7 @@ void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
         r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
         return;
     }
-    SetValueOf(r, FTexts.AddPair(FTexts.Get(ValueOf(r)), text));
+    SetValueOf(node, r, FTexts.AddPair(FTexts.Get(ValueOf(node, r)), text));
     r.Flags |= kHasOriginal;
 }
 
@@ -1265,5 +1299,8 @@ std::size_t TNodeStore::MemoryUsage() const {
     for (const TChildList& list : FChildLists) {
         bytes += list.Children.capacity() * sizeof(TNodeId);
     }
+    // Each value kept apart is a node of a link and the pair; each bucket a link.
+    bytes += FSideValues.size() * (sizeof(void*) + sizeof(std::pair<const TNodeId, TTextRef>)) +
+             FSideValues.bucket_count() * sizeof(void*);
     return bytes;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TNodeStoreObserver;
@@ -107,11 +108,11 @@ public:
     // --- Records ---
     TNodeData Data(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return {FNames.Get(r.Name), FTexts.Get(ValueOf(r)), r.Type,
+        return {FNames.Get(r.Name), FTexts.Get(ValueOf(node, r)), r.Type,
                 static_cast<std::uint8_t>((r.Flags & kShown) ? 1 : 0)};
     }
     std::string_view Name(TNodeId node) const { return FNames.Get(R(node).Name); }
-    std::string_view Value(TNodeId node) const { return FTexts.Get(ValueOf(R(node))); }
+    std::string_view Value(TNodeId node) const { return FTexts.Get(ValueOf(node, R(node))); }
     std::uint8_t NodeType(TNodeId node) const { return R(node).Type; }
     std::uint8_t Shown(TNodeId node) const { return (R(node).Flags & kShown) ? 1 : 0; }
 
@@ -130,7 +131,7 @@ public:
     // value text, so reading it costs no lookup.
     std::string_view OriginalNumber(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return (r.Flags & kHasOriginal) ? FTexts.Second(ValueOf(r)) : std::string_view{};
+        return (r.Flags & kHasOriginal) ? FTexts.Second(ValueOf(node, r)) : std::string_view{};
     }
     bool HasOriginalNumber(TNodeId node) const { return (R(node).Flags & kHasOriginal) != 0; }
     // An empty text removes it.
@@ -147,7 +148,8 @@ public:
     };
     TRecordState RecordState(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return {r.Name, ValueOf(r), r.Type, static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
+        return {r.Name, ValueOf(node, r), r.Type,
+                static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
     }
     // Puts back a state taken from this store since its last Clear; told as a change of data.
     void SetRecordState(TNodeId node, const TRecordState& state);
@@ -347,8 +349,8 @@ private:
         kSelected = 1u << 3,
         kShown = 1u << 4,
         kHasOriginal = 1u << 5, // the value is a pair: the value text, then the original number
-        // 1u << 6 is free
-        kDetached = 1u << 7, // taken out by DetachNode, kept for AttachNode
+        kOwnValue = 1u << 6,    // with a side record: the value is kept in FSideValues
+        kDetached = 1u << 7,    // taken out by DetachNode, kept for AttachNode
     };
     static constexpr std::uint8_t kRecordFlags = kShown | kHasOriginal;
 
@@ -357,9 +359,10 @@ private:
     // its slot is freed: its record then holds the first child where a leaf holds its value's
     // handle (so a walk down the tree reads nothing more than before), and the side record's
     // number where a leaf holds its sibling index, which readers on other threads never read;
-    // the value's handle and the sibling index move into the side record, and its depth is kept
-    // there (a leaf's is its parent's plus one). Side records are paged as records are and
-    // never move.
+    // the sibling index moves into the side record, and its depth is kept there (a leaf's is
+    // its parent's plus one). Its value is the store's shared "null" (what every container a
+    // document loads has) or, told by kOwnValue, one kept in FSideValues. Side records are
+    // paged as records are and never move.
     //
     // Packed to 26 bytes: half the records start off a 4-byte boundary, which costs nothing
     // on the processors we build for, and readers on other threads read only fields that
@@ -385,9 +388,8 @@ private:
     static constexpr TNodeId kMaxNodes = kParentMask;
 
     static constexpr std::uint32_t kDirty = std::uint32_t{1} << 31;
-    // On a free side record, Value is the next free one.
+    // On a free side record, Index is the next free one.
     struct TSideRecord {
-        TTextRef Value;
         std::uint32_t Index;
         // The child count, below 2^31 as node ids are, and kDirty: the children need
         // renumbering.
@@ -409,11 +411,11 @@ private:
     static constexpr unsigned kPageBits = 19;
     static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
     static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
-    // 2^19 side records are 8 MiB, four huge pages; they are committed as records are.
+    // 2^19 side records are 6 MiB, three huge pages; they are committed as records are.
     static constexpr unsigned kSidePageBits = 19;
     static constexpr std::uint32_t kSidePageMask = (std::uint32_t{1} << kSidePageBits) - 1;
     static constexpr std::size_t kSidePageBytes = sizeof(TSideRecord) << kSidePageBits;
-    static_assert(sizeof(TSideRecord) == 16 && kSidePageBytes % (std::size_t{2} << 20) == 0,
+    static_assert(sizeof(TSideRecord) == 12 && kSidePageBytes % (std::size_t{2} << 20) == 0,
                   "side pages are a whole number of huge pages");
 
     TNodeRecord& R(TNodeId id) {
@@ -433,16 +435,14 @@ private:
     static TNodeId FirstChildOf(const TNodeRecord& r) {
         return (r.Up & kHasSide) ? r.Value : kNoNode;
     }
-    TTextRef ValueOf(const TNodeRecord& r) const {
-        return (r.Up & kHasSide) ? S(r.Index).Value : r.Value;
-    }
-    void SetValueOf(TNodeRecord& r, TTextRef value) {
-        if (r.Up & kHasSide) {
-            S(r.Index).Value = value;
-        } else {
-            r.Value = value;
+    TTextRef ValueOf(TNodeId node, const TNodeRecord& r) const {
+        if (!(r.Up & kHasSide)) {
+            return r.Value;
         }
+        return (r.Flags & kOwnValue) ? FSideValues.find(node)->second : FCommonValues[0];
     }
+    // Raises std::bad_alloc with nothing changed.
+    void SetValueOf(TNodeId node, TNodeRecord& r, TTextRef value);
     std::uint32_t IndexOf(const TNodeRecord& r) const {
         return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
     }
@@ -470,16 +470,16 @@ private:
     TNodeRecord& WithSide(TNodeId node) {
         TNodeRecord& r = R(node);
         if (!(r.Up & kHasSide)) {
-            GiveSide(r, DepthOf(node));
+            GiveSide(node, r, DepthOf(node));
         }
         return r;
     }
-    TSideRecord& GiveSide(TNodeRecord& r, std::uint16_t depth);
-    // Takes a side record for `r`, of a node at `depth`, moving its value's handle and sibling
-    // index there; readers must be idle.
-    TSideRecord& AttachSide(TNodeRecord& r, std::uint16_t depth);
+    TSideRecord& GiveSide(TNodeId node, TNodeRecord& r, std::uint16_t depth);
+    // Takes a side record for `node` (its record `r`), at `depth`, moving its sibling index
+    // there and its value to where a parent's goes; readers must be idle.
+    TSideRecord& AttachSide(TNodeId node, TNodeRecord& r, std::uint16_t depth);
     // Frees the side record of a node whose slot is freed.
-    void FreeSide(TNodeRecord& r) noexcept;
+    void FreeSide(TNodeId node, TNodeRecord& r) noexcept;
 
     void Reset();
     void Require(TNodeId node, bool rootAllowed) const;
@@ -625,6 +625,9 @@ private:
     std::vector<std::array<TCousin, kCousins>> FCousins;
     TTextRef FCommonValues[std::size(kCommonValues)] =
         {}; // shared texts of values that repeat everywhere
+    // The values of nodes with side records other than "null" (kOwnValue): few, since a
+    // container's value is "null" unless an edit gave it another.
+    std::unordered_map<TNodeId, TTextRef> FSideValues;
     // Names of the members of a wide parent, appended one after the other: the first
     // kWideProbe past the cousins are interned, and when hardly any of them was known the
     // rest of that parent's names are stored without the lookup table (one object of

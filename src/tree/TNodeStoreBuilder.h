@@ -90,8 +90,8 @@ private:
         }
         if (FTop->Last == kNoNode) {
             // Before the node: it may fail.
-            FTop->Side =
-                &FStore.AttachSide(*FTop->Record, static_cast<std::uint16_t>(FTop->Depth - 1));
+            FTop->Side = &FStore.AttachSide(FTop->Node, *FTop->Record,
+                                            static_cast<std::uint16_t>(FTop->Depth - 1));
         }
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;

@@ -756,6 +756,48 @@ TEST(TNodeStore, AParentsOwnDataSurvivesItsChildrenComingAndGoing) {
     }
 }
 
+// A parent's value is the shared "null" a loaded container has, or one of its own kept apart:
+// both read back through edits, undo, freed and reused slots, and stores that swap their nodes.
+TEST(TNodeStore, ParentsValuesReadBackWhetherSharedOrTheirOwn) {
+    TNodeStore s;
+    const auto parent = [](TNodeStore& store, const char* value) {
+        const TNodeId p = store.AppendChild(kRoot, {"p", value, 6, 1});
+        store.AppendChild(p, {"c", "null", 4, 1});
+        return p;
+    };
+    const TNodeId shared = parent(s, "null");
+    const TNodeId own = parent(s, "");
+    const TNodeStore::TRecordState before = s.RecordState(shared);
+    EXPECT_EQ(s.Value(shared), "null");
+    EXPECT_EQ(s.Value(own), "");
+    s.SetValue(shared, "x");
+    s.SetValue(own, "null");
+    EXPECT_EQ(s.Value(shared), "x");
+    EXPECT_EQ(s.Value(own), "null");
+    EXPECT_EQ(s.Value(s.FirstChild(own)), "null");
+    s.SetRecordState(shared, before);
+    EXPECT_EQ(s.Value(shared), "null");
+    EXPECT_EQ(s.RecordState(shared), before);
+    s.SetOriginalNumber(own, "1e0");
+    EXPECT_EQ(s.Value(own), "null");
+    EXPECT_EQ(s.OriginalNumber(own), "1e0");
+
+    s.SetValue(shared, "gone");
+    s.DeleteNode(shared); // its slot and side record serve the next parent
+    const TNodeId again = parent(s, "null");
+    EXPECT_EQ(s.Value(again), "null");
+    s.SetValue(again, "kept");
+
+    TNodeStore other;
+    const TNodeId theirs = parent(other, "theirs");
+    s.Adopt(other);
+    EXPECT_EQ(s.Value(theirs), "theirs");
+    EXPECT_EQ(other.Value(again), "kept");
+    EXPECT_EQ(other.Value(own), "null");
+    EXPECT_EQ(Inconsistency(s), "");
+    EXPECT_EQ(Inconsistency(other), "");
+}
+
 TEST(TNodeStore, ParentsFreedAndMadeAgainTakeNoMoreMemory) {
     // More parents than one page of what parents keep apart (2^19), then deleted and made
     // again round after round: what the deleted ones held is used again. The values are ones
