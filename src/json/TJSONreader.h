@@ -1,11 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -175,6 +176,8 @@ private:
     }
 
     TValue Run();
+    // Room for one more open container (its frame at `depth`).
+    [[gnu::noinline]] void GrowFrames();
     // The first byte from `p` on that is not a blank. Most values follow their neighbour
     // directly or after one blank; longer runs (a line break and its indent) go to the wider
     // look.
@@ -201,25 +204,29 @@ private:
         FError.Set(kind, static_cast<std::size_t>(at - FText));
         return TValue{};
     }
-    [[gnu::cold, gnu::noinline]] TValue FailValue() noexcept;
+    // `depth`: the containers open.
+    [[gnu::cold, gnu::noinline]] TValue FailValue(std::size_t depth) noexcept;
     [[gnu::cold, gnu::noinline]] TValue FailMember() noexcept;
 
     const char* FText; // the first byte of the text, for offsets
     const char* FPos;
     const char* FEnd;
     TSink& FSink;
-    std::vector<TFrame> FFrames;
+    // The open containers, the outermost first: a vector's checks on every push and pop cost
+    // more than the few containers most texts open.
+    std::unique_ptr<TFrame[]> FFrames;
+    std::size_t FRoom = 0;
     TJSONParseError FError;
 };
 
 template <class TSink>
-typename TJSONreader<TSink>::TValue TJSONreader<TSink>::FailValue() noexcept {
+typename TJSONreader<TSink>::TValue TJSONreader<TSink>::FailValue(std::size_t depth) noexcept {
     if (FPos == FEnd) {
         return Fail(TJSONErrorKind::UnexpectedEnd, FPos);
     }
     // Inside an array, right after an element (no comma between), a "]" or "," was the thing
     // to write; commas being optional, a value would have done too.
-    if (!FFrames.empty() && !FFrames.back().IsObject) {
+    if (depth != 0 && !FFrames[depth - 1].IsObject) {
         const char* p = FPos;
         while (p > FText && static_cast<unsigned char>(p[-1]) < 0x21) {
             --p;
@@ -329,6 +336,14 @@ template <class TSink> inline typename TJSONreader<TSink>::TValue TJSONreader<TS
     return FSink.Number(scan);
 }
 
+template <class TSink> void TJSONreader<TSink>::GrowFrames() {
+    const std::size_t room = FRoom ? 2 * FRoom : 64;
+    auto frames = std::make_unique_for_overwrite<TFrame[]>(room);
+    std::copy(FFrames.get(), FFrames.get() + FRoom, frames.get());
+    FFrames = std::move(frames);
+    FRoom = room;
+}
+
 template <class TSink> typename TJSONreader<TSink>::TValue TJSONreader<TSink>::Run() {
     // The position, the depth and the kind of the innermost container are kept here, where
     // the sink's calls cannot make them be read again from memory. FPos is brought up to date
@@ -386,7 +401,10 @@ parse_value:
         }
         ++p;
         FPos = p;
-        FFrames.push_back(TFrame{FSink.BeginList(), false});
+        if (depth == FRoom) {
+            GrowFrames();
+        }
+        FFrames[depth] = TFrame{FSink.BeginList(), false};
         ++depth;
         inObject = false;
         goto next_element;
@@ -396,7 +414,10 @@ parse_value:
         }
         ++p;
         FPos = p;
-        FFrames.push_back(TFrame{FSink.BeginObject(), true});
+        if (depth == FRoom) {
+            GrowFrames();
+        }
+        FFrames[depth] = TFrame{FSink.BeginObject(), true};
         ++depth;
         inObject = true;
         goto next_member;
@@ -410,7 +431,7 @@ parse_value:
         break;
     default:
         FPos = p;
-        return FailValue();
+        return FailValue(depth);
     }
 
 have_value:
@@ -443,10 +464,9 @@ next_element:
     if (*p == ']') {
         ++p;
         FPos = p;
-        const std::size_t mark = FFrames.back().Mark;
-        FFrames.pop_back();
         --depth;
-        inObject = depth != 0 && FFrames.back().IsObject;
+        const std::size_t mark = FFrames[depth].Mark;
+        inObject = depth != 0 && FFrames[depth - 1].IsObject;
         value = FSink.EndList(mark);
         if (!value) {
             return Fail(TJSONErrorKind::TooLarge, p - 1);
@@ -463,10 +483,9 @@ next_member:
     if (*p == '}') {
         ++p;
         FPos = p;
-        const std::size_t mark = FFrames.back().Mark;
-        FFrames.pop_back();
         --depth;
-        inObject = depth != 0 && FFrames.back().IsObject;
+        const std::size_t mark = FFrames[depth].Mark;
+        inObject = depth != 0 && FFrames[depth - 1].IsObject;
         value = FSink.EndObject(mark);
         if (!value) {
             return Fail(TJSONErrorKind::TooLarge, p - 1);

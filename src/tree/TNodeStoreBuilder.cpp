@@ -4,61 +4,67 @@
 #include <limits>
 #include <stdexcept>
 
-TNodeStore::TBuilder::TBuilder(TNodeStore& store) : FStore(store) {
+namespace {
+
+constexpr std::size_t kFirstFrames = 64;
+
+} // namespace
+
+TNodeStore::TBuilder::TBuilder(TNodeStore& store, TPace* pace, std::uint32_t every)
+    : FStore(store), FPace(pace), FEvery(pace ? std::max<std::uint32_t>(every, 1) : 0),
+      FPaceAt(pace ? std::uint64_t{FEvery} + 1 : ~std::uint64_t{0}) {
     if (store.FEnd != 1 || !store.FObservers.empty() || store.FUpdateDepth != 0) {
         throw std::invalid_argument("a builder needs an empty store");
     }
     store.FReaders->WaitIdle();
-    FFrames.reserve(64);
-    FFrames.emplace_back();
-    FTop = &FFrames.back();
+    // Every row of cousins at once, so that none moves while the build holds one.
+    store.CousinRow(kCousinDepths - 1);
+    FFrames = std::make_unique<TFrame[]>(kFirstFrames);
+    FTop = FFrames.get();
+    FFramesEnd = FTop + kFirstFrames;
     FTop->Record = &store.R(kRoot);
-    FRow = store.CousinRow(0);
+    FRow = Row(FTop->Depth);
 }
 
 void TNodeStore::TBuilder::MakeRoom() {
     const TNodeId id = FStore.FEnd;
-    if (id == kMaxNodes) {
-        throw std::length_error("too many nodes");
+    if (id == FPaceAt) {
+        FPaceAt += FEvery;
+        FPace->Reached();
     }
-    if ((id >> kPageBits) == FStore.FPages.size()) {
-        FStore.AddPage();
+    if (id >= FCommittedEnd) {
+        if (id == kMaxNodes) {
+            throw std::length_error("too many nodes");
+        }
+        if ((id >> kPageBits) == FStore.FPages.size()) {
+            FStore.AddPage();
+        }
+        if ((id & kPageMask) * sizeof(TNodeRecord) + sizeof(TNodeRecord) > FStore.FLastCommitted) {
+            FStore.CommitFor(id);
+        }
+        // Up to the end of what the last page has committed, never past the highest id.
+        const std::uint64_t pageStart = std::uint64_t{id} & ~std::uint64_t{kPageMask};
+        const std::uint64_t end = pageStart + FStore.FLastCommitted / sizeof(TNodeRecord);
+        FPage = FStore.FPages[id >> kPageBits];
+        FPageStart = static_cast<TNodeId>(pageStart);
+        FCommittedEnd = static_cast<TNodeId>(std::min<std::uint64_t>(end, kMaxNodes));
     }
-    if ((id & kPageMask) * sizeof(TNodeRecord) + sizeof(TNodeRecord) > FStore.FLastCommitted) {
-        FStore.CommitFor(id);
-    }
-    // Up to the end of what the last page has committed, never past the highest id.
-    const std::uint64_t pageStart = std::uint64_t{id} & ~std::uint64_t{kPageMask};
-    const std::uint64_t end = pageStart + FStore.FLastCommitted / sizeof(TNodeRecord);
-    FPage = FStore.FPages[id >> kPageBits];
-    FPageStart = static_cast<TNodeId>(pageStart);
-    FRoomEnd = static_cast<TNodeId>(std::min<std::uint64_t>(end, kMaxNodes));
+    FRoomEnd = static_cast<TNodeId>(std::min<std::uint64_t>(FCommittedEnd, FPaceAt));
 }
 
-TNodeId TNodeStore::TBuilder::Open(std::string_view name, std::string_view value,
-                                   std::uint8_t type) {
-    const std::uint16_t depth = FTop->Depth;
-    if (depth == std::numeric_limits<std::uint16_t>::max()) {
+void TNodeStore::TBuilder::GrowFrames() {
+    const auto used = static_cast<std::size_t>(FFramesEnd - FFrames.get());
+    // The children of the last frame would lie deeper than a level can say.
+    constexpr std::size_t kMostFrames = std::numeric_limits<std::uint16_t>::max();
+    if (used >= kMostFrames) {
         throw std::length_error("tree too deep");
     }
-    TCousin* row = FStore.CousinRow(depth); // may move the rows
-    FRow = Row(depth);
-    const TNodeId node = Add(name, value, type);
-    // Should this fail, the node stays, childless, and the build ends with the exception.
-    FFrames.push_back(
-        TFrame{node, kNoNode, 0, static_cast<std::uint16_t>(depth + 1), &FPage[node - FPageStart]});
-    FTop = &FFrames.back();
-    FRow = row;
-    return node;
-}
-
-void TNodeStore::TBuilder::Close() noexcept {
-    if (FFrames.size() == 1) {
-        return;
-    }
-    FFrames.pop_back();
-    FTop = &FFrames.back();
-    FRow = Row(FTop->Depth);
+    const std::size_t room = std::min(used * 2, kMostFrames);
+    auto frames = std::make_unique<TFrame[]>(room);
+    std::copy(FFrames.get(), FFramesEnd, frames.get());
+    FTop = frames.get() + (FTop - FFrames.get());
+    FFrames = std::move(frames);
+    FFramesEnd = FFrames.get() + room;
 }
 
 void TNodeStore::TBuilder::Finish() noexcept {

@@ -3,8 +3,8 @@
 #include "tree/TNodeStore.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 // Fills an empty store with a document in document order, as a parser reads it: a container's
 // node, then its children up to the container's Close. The store ends up with what the same
@@ -20,22 +20,36 @@
 // appending raises (std::bad_alloc, std::length_error), with nothing half made.
 class TNodeStore::TBuilder {
 public:
+    // Told each time so many more nodes are in, when the next one is about to be added (so
+    // that every text a caller handed for the nodes in is stored by then).
+    class TPace {
+    public:
+        virtual ~TPace() = default;
+        virtual void Reached() noexcept = 0;
+    };
+
     // `store` must be empty (new or cleared), with no observer and no bracket open; otherwise
-    // std::invalid_argument.
-    explicit TBuilder(TNodeStore& store);
+    // std::invalid_argument. `pace` (when given) is told every `every` nodes (more than 0).
+    explicit TBuilder(TNodeStore& store, TPace* pace = nullptr, std::uint32_t every = 0);
     ~TBuilder() { Finish(); }
     TBuilder(const TBuilder&) = delete;
     TBuilder& operator=(const TBuilder&) = delete;
 
     // Appends a node as the last child of the innermost open container (the top level when
-    // none is open). `original`: the number's original text (see OriginalNumber), empty: none.
-    TNodeId Add(std::string_view name, std::string_view value, std::uint8_t type,
-                std::string_view original = {}) {
+    // none is open).
+    [[gnu::always_inline]] TNodeId Add(std::string_view name, std::string_view value,
+                                       std::uint8_t type) {
         const TNameId nameRef = NameRef(name);
-        const TTextRef valueRef =
-            original.empty() ? ValueRef(value) : FStore.FTexts.AddPair(value, original);
-        return Link(nameRef, valueRef, type,
-                    static_cast<std::uint8_t>(original.empty() ? 0 : kHasOriginal));
+        return Link(nameRef, ValueRef(value), type, 0);
+    }
+    // The same with the number's original text (see OriginalNumber); empty: none.
+    TNodeId Add(std::string_view name, std::string_view value, std::uint8_t type,
+                std::string_view original) {
+        if (original.empty()) {
+            return Add(name, value, type);
+        }
+        const TNameId nameRef = NameRef(name);
+        return Link(nameRef, FStore.FTexts.AddPair(value, original), type, kHasOriginal);
     }
     // Add for a number, its value text and original (empty: none) with
     // TTextArena::kPadded readable bytes from their starts.
@@ -51,9 +65,29 @@ public:
         return Link(nameRef, FStore.FTexts.AddPaddedPair(value, original), jsNumber, kHasOriginal);
     }
     // Appends a node as Add does and opens it: what is added next goes below it, up to Close.
-    TNodeId Open(std::string_view name, std::string_view value, std::uint8_t type);
+    [[gnu::always_inline]] TNodeId Open(std::string_view name, std::string_view value,
+                                        std::uint8_t type) {
+        if (FTop + 1 == FFramesEnd) {
+            GrowFrames(); // before the node: it may fail
+        }
+        const TNodeId node = Add(name, value, type);
+        const TFrame& parent = *FTop;
+        TFrame& frame = *++FTop;
+        frame.Node = node;
+        frame.Last = kNoNode;
+        frame.Count = 0;
+        frame.Depth = static_cast<std::uint16_t>(parent.Depth + 1);
+        frame.Record = parent.LastRecord;
+        FRow = Row(frame.Depth);
+        return node;
+    }
     // Closes the innermost open container (none: nothing happens).
-    void Close() noexcept;
+    void Close() noexcept {
+        if (FTop != FFrames.get()) {
+            --FTop;
+            FRow = Row(FTop->Depth);
+        }
+    }
     // The children of the innermost open container so far.
     std::uint32_t ChildCount() const noexcept { return FTop->Count; }
     // Ends the build (also when containers are still open): the store is ready for any use.
@@ -72,26 +106,28 @@ private:
         TNodeRecord* LastRecord = nullptr;
     };
 
-    TNameId NameRef(std::string_view name) {
+    [[gnu::always_inline]] TNameId NameRef(std::string_view name) {
         if (name.empty()) {
             return 0;
         }
         return FTop->Count < kCousins ? FStore.InternCousin(FRow[FTop->Count], name)
                                       : FStore.InternWide(FTop->Node, FTop->Count, name);
     }
-    TTextRef ValueRef(std::string_view value) {
+    [[gnu::always_inline]] TTextRef ValueRef(std::string_view value) {
         const int common = CommonValue(value);
         return common >= 0 ? FStore.CommonRef(common) : FStore.FTexts.Add(value);
     }
 
-    TNodeId Link(TNameId name, TTextRef value, std::uint8_t type, std::uint8_t flags) {
+    [[gnu::always_inline]] TNodeId Link(TNameId name, TTextRef value, std::uint8_t type,
+                                        std::uint8_t flags) {
         if (FStore.FEnd >= FRoomEnd) {
             MakeRoom();
         }
-        if (FTop->Last == kNoNode) {
+        TFrame& top = *FTop;
+        if (top.Last == kNoNode) {
             // Before the node: it may fail.
-            FTop->Side = &FStore.AttachSide(FTop->Node, *FTop->Record,
-                                            static_cast<std::uint16_t>(FTop->Depth - 1));
+            top.Side = &FStore.AttachSide(top.Node, *top.Record,
+                                          static_cast<std::uint16_t>(top.Depth - 1));
         }
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
@@ -99,42 +135,49 @@ private:
         // Records go to memory nothing has read yet: ask for the lines a little ahead (past
         // the committed end the hint is dropped, it never faults).
         __builtin_prefetch(&r + 8, 1);
-        r.Up = FTop->Node;
-        r.Prev = FTop->Last != kNoNode ? FTop->Last : id;
+        r.Up = top.Node;
+        r.Prev = top.Last != kNoNode ? top.Last : id;
         r.Next = kNoNode;
-        r.Index = FTop->Count;
+        r.Index = top.Count;
         r.Name = name;
         r.Value = value;
         r.Type = type;
         r.Flags = static_cast<std::uint8_t>(kInUse | kVisible | kShown | flags);
         // The parent and its first child are written each time, while their lines are
         // likely still in the cache, not once at the end, when they no longer are.
-        if (FTop->Last != kNoNode) {
-            FTop->LastRecord->Next = id;
-            FTop->FirstRecord->Prev = id;
+        if (top.Last != kNoNode) {
+            top.LastRecord->Next = id;
+            top.FirstRecord->Prev = id;
         } else {
-            FTop->FirstRecord = &r;
-            FTop->Record->Value = id; // the first child
+            top.FirstRecord = &r;
+            top.Record->Value = id; // the first child
         }
-        FTop->Last = id;
-        FTop->LastRecord = &r;
-        FTop->Side->Children = ++FTop->Count;
+        top.Last = id;
+        top.LastRecord = &r;
+        top.Side->Children = ++top.Count;
         return id;
     }
-    // The cousins of the children of a frame whose children are at `depth`, a row made when
-    // the frame opened.
+    // The cousins of the children of a frame whose children are at `depth`.
     TCousin* Row(std::uint16_t depth) const noexcept {
         return FStore.FCousins[(static_cast<std::size_t>(depth) - 1) % kCousinDepths].data();
     }
-    // Pages and commits memory for the next record, or raises.
-    void MakeRoom();
+    // Tells the pace when its time has come; pages and commits memory for the next record, or
+    // raises.
+    [[gnu::noinline]] void MakeRoom();
+    // Room for one more open container, or raises.
+    [[gnu::noinline]] void GrowFrames();
 
     TNodeStore& FStore;
-    std::vector<TFrame> FFrames;  // the open containers, the top level first
-    TFrame* FTop = nullptr;       // the innermost, FFrames.back()
-    TCousin* FRow = nullptr;      // the cousins of its children
-    TNodeId FRoomEnd = 0;         // records below this id have memory
-    TNodeRecord* FPage = nullptr; // the page of the records up to FRoomEnd
-    TNodeId FPageStart = 0;       // the id of its first record
+    std::unique_ptr<TFrame[]> FFrames; // the open containers, the top level first
+    TFrame* FTop = nullptr;            // the innermost
+    TFrame* FFramesEnd = nullptr;      // the end of the room for them
+    TCousin* FRow = nullptr;           // the cousins of its children
+    TNodeId FRoomEnd = 0;              // records below this id may be written without a look
+    TNodeId FCommittedEnd = 0;         // records below this id have memory
+    TNodeRecord* FPage = nullptr;      // the page of the records up to FCommittedEnd
+    TNodeId FPageStart = 0;            // the id of its first record
+    TPace* FPace;
+    std::uint32_t FEvery;
+    std::uint64_t FPaceAt; // the id whose adding tells the pace next
     bool FDone = false;
 };

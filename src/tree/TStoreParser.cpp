@@ -10,12 +10,13 @@
 
 // Appends a node for every value as the reader reads it: a container's node when it opens, so
 // that its children follow it, which is the order of the walk over parsed values.
-class TStoreParser::TSink {
+class TStoreParser::TSink : private TNodeStore::TBuilder::TPace {
 public:
     // true on success; the store holds what a value gives.
     using TValue = bool;
 
-    TSink(TNodeStore& store, TProgress* progress) : FBuilder(store), FProgress(progress) {}
+    TSink(TNodeStore& store, TProgress* progress)
+        : FBuilder(store, progress ? this : nullptr, kProgressEvery), FProgress(progress) {}
 
     void Attach(const TJSONreader<TSink>* reader) noexcept { FReader = reader; }
     bool TopIsObject() const noexcept { return FTop == jsObject; }
@@ -59,7 +60,6 @@ public:
             return OtherNumber(value, original);
         }
         FBuilder.AddNumber(FName, value, original);
-        Advance();
         return true;
     }
     std::size_t BeginList() { return Begin(jsList); }
@@ -94,7 +94,7 @@ private:
         if (!original.empty()) {
             original = TValueText::OriginalNumberText(original, FScratch);
         }
-        Append(jsNumber, value, original);
+        FBuilder.Add(FName, value, jsNumber, original);
         return true;
     }
 
@@ -106,32 +106,22 @@ private:
         return true;
     }
 
-    void Append(TJSONValueKind kind, std::string_view value, std::string_view original = {}) {
+    [[gnu::always_inline]] void Append(TJSONValueKind kind, std::string_view value) {
         if (!FBuild) {
             Top(kind);
             return;
         }
         // The name stays: a value in an array comes after a member's only once the member's
         // container has ended, which clears it.
-        FBuilder.Add(FName, value, kind, original);
-        Advance();
+        FBuilder.Add(FName, value, kind);
     }
 
-    void Advance() noexcept {
-        if (--FUntilProgress == 0) {
-            Report();
-        }
-    }
-    [[gnu::noinline]] void Report() noexcept {
-        FUntilProgress = kProgressEvery;
-        if (FProgress) {
-            // The last value read ends right before the reader's position: only a failure
-            // looks back from there, and no further than the last byte of that value.
-            FProgress->Behind(FReader->Position() - 1);
-        }
-    }
+    // Every text of the node being added is stored by now: the last value read ends right
+    // before the reader's position, and only a failure looks back from there, no further
+    // than the last byte of that value.
+    void Reached() noexcept override { FProgress->Behind(FReader->Position() - 1); }
 
-    std::size_t Begin(TJSONValueKind kind) {
+    [[gnu::always_inline]] std::size_t Begin(TJSONValueKind kind) {
         if (FTop == jsBase) {
             // The top level: an object's members become the top-level nodes, anything else
             // is only read.
@@ -144,7 +134,6 @@ private:
         }
         FBuilder.Open(FName, TValueText::kNull, kind);
         FName = {};
-        Advance();
         return kOpened;
     }
 
@@ -176,7 +165,6 @@ private:
     TBuffer FValueBuffer;
     TValueText::TNumberText FNumber;
     std::string FScratch;
-    std::uint32_t FUntilProgress = kProgressEvery;
 };
 
 bool TStoreParser::Parse(const char* begin, const char* end, TNodeStore& store,

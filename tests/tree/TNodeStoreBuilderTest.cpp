@@ -189,6 +189,34 @@ TEST(TNodeStoreBuilder, ABuildStoppedHalfwayLeavesAWholeStore) {
     EXPECT_EQ(s.ChildCount(b3), 2u);
 }
 
+TEST(TNodeStoreBuilder, ThePaceIsToldEverySoManyNodesBeforeTheNextIsAdded) {
+    struct TCount : TNodeStore::TBuilder::TPace {
+        const int* Added = nullptr;
+        std::vector<int> Told;
+        void Reached() noexcept override { Told.push_back(*Added); }
+    } count;
+    int added = 0;
+    count.Added = &added;
+    TNodeStore s;
+    {
+        TNodeStore::TBuilder builder(s, &count, 100);
+        // Containers count as nodes as leaves do, at any depth.
+        for (; added < 1000; ++added) {
+            if (added % 10 == 0) {
+                builder.Open("o", "null", jsObject);
+            } else if (added % 10 == 9) {
+                builder.Add("", "", jsString);
+                builder.Close();
+            } else {
+                builder.Add("k", std::to_string(added), jsNumber);
+            }
+        }
+    }
+    EXPECT_EQ(count.Told, (std::vector<int>{100, 200, 300, 400, 500, 600, 700, 800, 900}));
+    EXPECT_EQ(s.Count(), 1000u);
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
 TEST(TNodeStoreBuilder, OnlyAnEmptyStoreNobodyWatchesIsBuilt) {
     TNodeStore used;
     used.AppendChild();
