@@ -506,19 +506,23 @@ private:
                    : InternWideProbe(parent, index, name);
     }
     TNameId InternWideProbe(TNodeId parent, std::uint32_t index, std::string_view name);
-    // The names last appended at each sibling index below a parent of each depth: the members
-    // of a record mostly have the names of the previous record's, at the same places. Depths
-    // share rows modulo kCousinDepths, so a deep chain of the same members hits them as well.
+    // The names last appended at each sibling index below a parent of some kind: the members
+    // of a record mostly have the names of the previous record's, at the same places. A row
+    // is picked by a key of the parent, the kCousinRows rows shared by all keys: the builder
+    // keys by the parent's name (an element's by the name of the nearest named container above
+    // it), so that records of different shapes at one depth keep rows of their own, and a deep
+    // chain of the same members shares one; appending node by node keys by depth. A cousin is
+    // only a guess, compared before it is taken.
     struct TCousin {
         TNameId Id = 0;
         std::uint32_t Size = 0;
         const char* Text = nullptr; // the pool's copy of the name
     };
     static constexpr std::uint32_t kCousins = 32;
-    static constexpr std::uint16_t kCousinDepths = 64;
-    // The cousins of the children of nodes at `depth`; rows are made as depths are reached.
-    TCousin* CousinRow(std::uint16_t depth) {
-        const std::size_t row = depth % kCousinDepths;
+    static constexpr std::size_t kCousinRows = 64;
+    // The cousins for `key`; rows are made as keys reach them.
+    TCousin* CousinRow(std::size_t key) {
+        const std::size_t row = key % kCousinRows;
         if (row >= FCousins.size()) {
             FCousins.resize(row + 1);
         }

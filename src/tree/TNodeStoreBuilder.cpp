@@ -18,12 +18,12 @@ TNodeStore::TBuilder::TBuilder(TNodeStore& store, TPace* pace, std::uint32_t eve
     }
     store.FReaders->WaitIdle();
     // Every row of cousins at once, so that none moves while the build holds one.
-    store.CousinRow(kCousinDepths - 1);
+    store.CousinRow(kCousinRows - 1);
     FFrames = std::make_unique<TFrame[]>(kFirstFrames);
     FTop = FFrames.get();
     FFramesEnd = FTop + kFirstFrames;
     FTop->Record = &store.R(kRoot);
-    FRow = Row(FTop->Depth);
+    FTop->Row = RowFor(FTop->Key);
 }
 
 void TNodeStore::TBuilder::MakeRoom() {

@@ -70,22 +70,25 @@ public:
         if (FTop + 1 == FFramesEnd) {
             GrowFrames(); // before the node: it may fail
         }
-        const TNodeId node = Add(name, value, type);
+        const TNameId nameRef = NameRef(name);
+        const TNodeId node = Link(nameRef, ValueRef(value), type, 0);
         const TFrame& parent = *FTop;
         TFrame& frame = *++FTop;
         frame.Node = node;
         frame.Last = kNoNode;
         frame.Count = 0;
+        // An element's members are most like those of the elements before it, which share
+        // the name above them.
+        frame.Key = nameRef != 0 ? nameRef : parent.Key;
         frame.Depth = static_cast<std::uint16_t>(parent.Depth + 1);
         frame.Record = parent.LastRecord;
-        FRow = Row(frame.Depth);
+        frame.Row = RowFor(frame.Key);
         return node;
     }
     // Closes the innermost open container (none: nothing happens).
     void Close() noexcept {
         if (FTop != FFrames.get()) {
             --FTop;
-            FRow = Row(FTop->Depth);
         }
     }
     // The children of the innermost open container so far.
@@ -99,18 +102,20 @@ private:
         TNodeId Node = kRoot;
         TNodeId Last = kNoNode;
         std::uint32_t Count = 0;
+        TNameId Key = 0;         // of its row of cousins
         std::uint16_t Depth = 1; // of the children
         TNodeRecord* Record = nullptr;
         TSideRecord* Side = nullptr; // given with the first child
         TNodeRecord* FirstRecord = nullptr;
         TNodeRecord* LastRecord = nullptr;
+        TCousin* Row = nullptr; // the cousins of the children
     };
 
     [[gnu::always_inline]] TNameId NameRef(std::string_view name) {
         if (name.empty()) {
             return 0;
         }
-        return FTop->Count < kCousins ? FStore.InternCousin(FRow[FTop->Count], name)
+        return FTop->Count < kCousins ? FStore.InternCousin(FTop->Row[FTop->Count], name)
                                       : FStore.InternWide(FTop->Node, FTop->Count, name);
     }
     [[gnu::always_inline]] TTextRef ValueRef(std::string_view value) {
@@ -157,9 +162,11 @@ private:
         top.Side->Children = ++top.Count;
         return id;
     }
-    // The cousins of the children of a frame whose children are at `depth`.
-    TCousin* Row(std::uint16_t depth) const noexcept {
-        return FStore.FCousins[(static_cast<std::size_t>(depth) - 1) % kCousinDepths].data();
+    // The row of cousins for a key: the top bits of a multiple, which spread the consecutive
+    // handles of names over every row.
+    TCousin* RowFor(TNameId key) const noexcept {
+        static_assert(kCousinRows == 64);
+        return FStore.FCousins[(key * 0x9E3779B1u) >> 26].data();
     }
     // Tells the pace when its time has come; pages and commits memory for the next record, or
     // raises.
@@ -171,7 +178,6 @@ private:
     std::unique_ptr<TFrame[]> FFrames; // the open containers, the top level first
     TFrame* FTop = nullptr;            // the innermost
     TFrame* FFramesEnd = nullptr;      // the end of the room for them
-    TCousin* FRow = nullptr;           // the cousins of its children
     TNodeId FRoomEnd = 0;              // records below this id may be written without a look
     TNodeId FCommittedEnd = 0;         // records below this id have memory
     TNodeRecord* FPage = nullptr;      // the page of the records up to FCommittedEnd
