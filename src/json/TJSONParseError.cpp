@@ -36,29 +36,34 @@ std::string Fill(std::string_view format, std::string_view what, const std::size
 
 namespace {
 
-// The bytes that start a character (all but UTF-8 continuation bytes), eight at a time: the
-// top bit of a byte set and the one below it clear marks a continuation byte. The marks are
-// summed per byte lane and the lanes added up every 255 words (a lane holds 255), so that no
-// bit count is needed: the baseline instruction set has none, and the library's is a call.
+// The bytes that start a character (all but UTF-8 continuation bytes, 0x80 to 0xBF: as signed
+// bytes, the ones below -64), sixteen at a time, into the bytes of accumulators (a match is
+// -1) that take two a round, summed before a byte could overflow.
 std::size_t Characters(const char* p, std::size_t n) noexcept {
-    constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    std::size_t continuations = 0;
+    const __m128i below = _mm_set1_epi8(-64);
+    const auto continuations = [p, below](std::size_t at) {
+        return _mm_cmplt_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), below);
+    };
+    std::size_t count = 0;
     std::size_t i = 0;
-    while (i + 8 <= n) {
-        std::uint64_t lanes = 0; // one count per byte lane
-        for (int k = 0; k < 255 && i + 8 <= n; ++k, i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, 8);
-            lanes += (word & ~(word << 1) & 0x8080808080808080ull) >> 7;
+    while (n - i >= 64) {
+        __m128i a = _mm_setzero_si128();
+        __m128i b = _mm_setzero_si128();
+        for (std::size_t k = 0; k < 127 && n - i >= 64; ++k, i += 64) {
+            a = _mm_sub_epi8(a, continuations(i));
+            b = _mm_sub_epi8(b, continuations(i + 16));
+            a = _mm_sub_epi8(a, continuations(i + 32));
+            b = _mm_sub_epi8(b, continuations(i + 48));
         }
-        // Pairs of lanes into four 16-bit sums, then those into the top 16 bits.
-        const std::uint64_t pairs = (lanes & kLanes) + ((lanes >> 8) & kLanes);
-        continuations += static_cast<std::size_t>((pairs * 0x0001000100010001ull) >> 48);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, zero), _mm_sad_epu8(b, zero));
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
     }
     for (; i < n; ++i) {
-        continuations += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80 ? 1 : 0;
+        count += (static_cast<unsigned char>(p[i]) & 0xC0) == 0x80 ? 1 : 0;
     }
-    return n - continuations;
+    return n - count;
 }
 
 } // namespace

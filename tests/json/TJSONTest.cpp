@@ -391,11 +391,13 @@ TEST(TJSONerrors, LocatedTheSameWhenTheTextIsTakenInPieces) {
     }
 }
 
-// Long lines, where the characters are counted many words at a time: every byte a
-// continuation byte but the first of each pair, or all of them plain, past thousands of bytes.
+// Long lines, where the characters are counted many bytes at a time: every byte a
+// continuation byte but the first of each pair, or all of them plain, past thousands of bytes
+// (and around the 8,128 bytes after which the counts are summed).
 TEST(TJSONerrors, LocatedOnLongLines) {
-    for (const std::size_t pairs : {std::size_t{1019}, std::size_t{1020}, std::size_t{1021},
-                                    std::size_t{4096}, std::size_t{100000}}) {
+    for (const std::size_t pairs :
+         {std::size_t{1019}, std::size_t{1020}, std::size_t{1021}, std::size_t{4062},
+          std::size_t{4063}, std::size_t{4064}, std::size_t{4096}, std::size_t{100000}}) {
         for (const bool wide : {false, true}) {
             std::string text = "[\"";
             for (std::size_t i = 0; i < pairs; ++i) {
