@@ -45,11 +45,25 @@ void TNodeStore::TBuilder::MakeRoom() {
         // Up to the end of what the last page has committed, never past the highest id.
         const std::uint64_t pageStart = std::uint64_t{id} & ~std::uint64_t{kPageMask};
         const std::uint64_t end = pageStart + FStore.FLastCommitted / sizeof(TNodeRecord);
-        FPage = FStore.FPages[id >> kPageBits];
-        FPageStart = static_cast<TNodeId>(pageStart);
         FCommittedEnd = static_cast<TNodeId>(std::min<std::uint64_t>(end, kMaxNodes));
     }
+    FRecord = FStore.FPages[id >> kPageBits] + (id & kPageMask);
     FRoomEnd = static_cast<TNodeId>(std::min<std::uint64_t>(FCommittedEnd, FPaceAt));
+}
+
+TNodeStore::TSideRecord* TNodeStore::TBuilder::SideRoom(TNodeId node, TNodeRecord& r,
+                                                        std::uint16_t depth) {
+    TSideRecord& s = FStore.AttachSide(node, r, depth);
+    if (FStore.FSideFree == kNoSide) {
+        // Up to the end of what the last side page has committed.
+        const std::uint64_t pageStart = std::uint64_t{r.Index} & ~std::uint64_t{kSidePageMask};
+        const std::uint64_t end = pageStart + FStore.FSideCommitted / sizeof(TSideRecord);
+        FSideRoomEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, kNoSide));
+        FSide = &s + 1;
+    } else {
+        FSideRoomEnd = 0; // taken from the free ones: the store picks each
+    }
+    return &s;
 }
 
 void TNodeStore::TBuilder::GrowFrames() {

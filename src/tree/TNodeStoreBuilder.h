@@ -131,12 +131,11 @@ private:
         TFrame& top = *FTop;
         if (top.Last == kNoNode) {
             // Before the node: it may fail.
-            top.Side = &FStore.AttachSide(top.Node, *top.Record,
-                                          static_cast<std::uint16_t>(top.Depth - 1));
+            top.Side = NewSide(top.Node, *top.Record, static_cast<std::uint16_t>(top.Depth - 1));
         }
         const TNodeId id = FStore.FEnd++;
         ++FStore.FCount;
-        TNodeRecord& r = FPage[id - FPageStart];
+        TNodeRecord& r = *FRecord++;
         // Records go to memory nothing has read yet: ask for the lines a little ahead (past
         // the committed end the hint is dropped, it never faults).
         __builtin_prefetch(&r + 8, 1);
@@ -168,6 +167,26 @@ private:
         static_assert(kCousinRows == 64);
         return FStore.FCousins[(key * 0x9E3779B1u) >> 26].data();
     }
+    // A side record for `r`, the record of `node` (at `depth`), as AttachSide gives it. A new
+    // store takes them one after the other, so up to the end of what is committed the next
+    // goes right after the last; a value of the node's own goes to the store's way.
+    [[gnu::always_inline]] TSideRecord* NewSide(TNodeId node, TNodeRecord& r, std::uint16_t depth) {
+        const std::uint32_t side = FStore.FSideEnd;
+        if (side >= FSideRoomEnd || r.Value == 0 || r.Value != FStore.FCommonValues[0]) {
+            return SideRoom(node, r, depth);
+        }
+        FStore.FSideEnd = side + 1;
+        TSideRecord* const s = FSide++;
+        *s = TSideRecord{r.Index, 0, depth};
+        r.Value = kNoNode; // the first child
+        r.Index = side;
+        r.Flags = static_cast<std::uint8_t>(r.Flags & ~kOwnValue);
+        r.Up |= kHasSide;
+        return s;
+    }
+    // The same where the store gives the side record (paging and committing for it), and the
+    // room after it.
+    [[gnu::noinline]] TSideRecord* SideRoom(TNodeId node, TNodeRecord& r, std::uint16_t depth);
     // Tells the pace when its time has come; pages and commits memory for the next record, or
     // raises.
     [[gnu::noinline]] void MakeRoom();
@@ -180,8 +199,9 @@ private:
     TFrame* FFramesEnd = nullptr;      // the end of the room for them
     TNodeId FRoomEnd = 0;              // records below this id may be written without a look
     TNodeId FCommittedEnd = 0;         // records below this id have memory
-    TNodeRecord* FPage = nullptr;      // the page of the records up to FCommittedEnd
-    TNodeId FPageStart = 0;            // the id of its first record
+    TNodeRecord* FRecord = nullptr;    // the record of the next id, below FRoomEnd
+    TSideRecord* FSide = nullptr;      // the next side record, below FSideRoomEnd
+    std::uint32_t FSideRoomEnd = 0;    // side records below this one go without a look
     TPace* FPace;
     std::uint32_t FEvery;
     std::uint64_t FPaceAt; // the id whose adding tells the pace next
