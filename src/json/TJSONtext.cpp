@@ -190,6 +190,22 @@ int TJSONtext::Code2Utf(std::uint32_t code, char* out) noexcept {
 
 namespace {
 
+// What the byte after a backslash stands for, 0 for an escape outside the table (both bytes
+// are dropped) and for "u": one look instead of a jump through a table the processor can
+// seldom foresee, escapes of every kind coming in any order.
+constexpr auto kEscapes = [] {
+    std::array<char, 256> escapes{};
+    for (const char c : {'"', '\\', '/', '\''}) {
+        escapes[static_cast<unsigned char>(c)] = c;
+    }
+    escapes['b'] = '\b';
+    escapes['f'] = '\f';
+    escapes['n'] = '\n';
+    escapes['r'] = '\r';
+    escapes['t'] = '\t';
+    return escapes;
+}();
+
 // EscapeInto, telling whether a \u escape gave a surrogate (the one thing it writes that is no
 // UTF-8).
 std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexcept {
@@ -241,29 +257,11 @@ std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexce
             o = PutUnit(code, o);
             continue;
         }
-        switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-        case '\'':
-            *o++ = e;
-            break;
-        case 'b':
-            *o++ = '\b';
-            break;
-        case 'f':
-            *o++ = '\f';
-            break;
-        case 'n':
-            *o++ = '\n';
-            break;
-        case 'r':
-            *o++ = '\r';
-            break;
-        case 't':
-            *o++ = '\t';
-            break;
-        case 'u': {
+        if (const char plain = kEscapes[static_cast<unsigned char>(e)]) {
+            *o++ = plain;
+            continue;
+        }
+        if (e == 'u') {
             // What remains of the string, fewer than four bytes, as the digits.
             const std::ptrdiff_t take = end - p < 4 ? end - p : 4;
             if (take == 0) {
@@ -282,11 +280,8 @@ std::ptrdiff_t Unescape(std::string_view raw, char* out, bool& surrogate) noexce
             p += take;
             surrogate |= (code & 0xF800) == 0xD800;
             o = PutUnit(code, o); // at most 3 bytes for the 6 or so it replaces
-            break;
         }
-        default:
-            break; // an escape outside the table drops both bytes
-        }
+        // Any other escape outside the table drops both bytes.
     }
     return o - out;
 }
