@@ -232,7 +232,7 @@ void TNodeStore::Reset() {
     std::vector<TNodeId>().swap(FDirtyParents);
     FTexts.Clear();
     FNames.Clear();
-    std::vector<std::array<TCousin, kCousins>>().swap(FCousins);
+    FCousins = {};
     std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
     std::unordered_map<TNodeId, TTextRef>().swap(FSideValues);
     std::vector<TChildList>().swap(FChildLists);

@@ -520,13 +520,13 @@ private:
     };
     static constexpr std::uint32_t kCousins = 32;
     static constexpr std::size_t kCousinRows = 64;
-    // The cousins for `key`; rows are made as keys reach them.
+    // The cousins for `key`; a row is made when a key first reaches it, and stays in place.
     TCousin* CousinRow(std::size_t key) {
-        const std::size_t row = key % kCousinRows;
-        if (row >= FCousins.size()) {
-            FCousins.resize(row + 1);
+        std::unique_ptr<TCousin[]>& row = FCousins[key % kCousinRows];
+        if (!row) {
+            row = std::make_unique<TCousin[]>(kCousins);
         }
-        return FCousins[row].data();
+        return row.get();
     }
     // The handle of a non-empty `name`, which the cousin at its place may hold already; the
     // cousin holds it afterwards.
@@ -626,7 +626,7 @@ private:
 
     TTextArena FTexts;
     TNamePool FNames;
-    std::vector<std::array<TCousin, kCousins>> FCousins;
+    std::array<std::unique_ptr<TCousin[]>, kCousinRows> FCousins;
     TTextRef FCommonValues[std::size(kCommonValues)] =
         {}; // shared texts of values that repeat everywhere
     // The values of nodes with side records other than "null" (kOwnValue): few, since a

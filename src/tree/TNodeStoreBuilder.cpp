@@ -17,8 +17,6 @@ TNodeStore::TBuilder::TBuilder(TNodeStore& store, TPace* pace, std::uint32_t eve
         throw std::invalid_argument("a builder needs an empty store");
     }
     store.FReaders->WaitIdle();
-    // Every row of cousins at once, so that none moves while the build holds one.
-    store.CousinRow(kCousinRows - 1);
     FFrames = std::make_unique<TFrame[]>(kFirstFrames);
     FTop = FFrames.get();
     FFramesEnd = FTop + kFirstFrames;

@@ -71,18 +71,20 @@ public:
             GrowFrames(); // before the node: it may fail
         }
         const TNameId nameRef = NameRef(name);
+        // An element's members are most like those of the elements before it, which share
+        // the name above them.
+        const TNameId key = nameRef != 0 ? nameRef : FTop->Key;
+        TCousin* const row = RowFor(key); // before the node too
         const TNodeId node = Link(nameRef, ValueRef(value), type, 0);
         const TFrame& parent = *FTop;
         TFrame& frame = *++FTop;
         frame.Node = node;
         frame.Last = kNoNode;
         frame.Count = 0;
-        // An element's members are most like those of the elements before it, which share
-        // the name above them.
-        frame.Key = nameRef != 0 ? nameRef : parent.Key;
+        frame.Key = key;
         frame.Depth = static_cast<std::uint16_t>(parent.Depth + 1);
         frame.Record = parent.LastRecord;
-        frame.Row = RowFor(frame.Key);
+        frame.Row = row;
         return node;
     }
     // Closes the innermost open container (none: nothing happens).
@@ -163,9 +165,9 @@ private:
     }
     // The row of cousins for a key: the top bits of a multiple, which spread the consecutive
     // handles of names over every row.
-    TCousin* RowFor(TNameId key) const noexcept {
+    TCousin* RowFor(TNameId key) {
         static_assert(kCousinRows == 64);
-        return FStore.FCousins[(key * 0x9E3779B1u) >> 26].data();
+        return FStore.CousinRow((key * 0x9E3779B1u) >> 26);
     }
     // A side record for `r`, the record of `node` (at `depth`), as AttachSide gives it. A new
     // store takes them one after the other, so up to the end of what is committed the next
