@@ -34,12 +34,7 @@ public:
         // The common case inline: a short text that fits the committed part.
         const std::size_t size = text.size();
         if (size - 1 < 0x7f && FUsed + size < FCommitted) {
-            char* p = FBase + FUsed;
-            *p = static_cast<char>(size);
-            std::memcpy(p + 1, text.data(), size);
-            const auto ref = static_cast<TTextRef>(FUsed);
-            FUsed += size + 1;
-            return ref;
+            return PutText(text, CopyBytes);
         }
         return AddSlow(text);
     }
@@ -58,27 +53,10 @@ public:
         const std::size_t b = second.size();
         if (a < b && b < 0x80 && FUsed + b + 2 < FCommitted && IsSharedMark(second[a]) &&
             Begins(second.data(), first)) {
-            char* p = FBase + FUsed;
-            p[0] = static_cast<char>(b);
-            p[1] = static_cast<char>(a);
-            std::memcpy(p + 2, second.data(), b);
-            const auto ref = static_cast<TTextRef>(FUsed + 1);
-            FUsed += b + 2;
-            return ref;
+            return PutShared(a, second, CopyBytes);
         }
         if (a < 0x80 && b < kSharedMarks && FUsed + a + b + 1 < FCommitted) {
-            char* p = FBase + FUsed;
-            p[0] = static_cast<char>(a);
-            if (a != 0) { // an empty text may have no address
-                std::memcpy(p + 1, first.data(), a);
-            }
-            p[a + 1] = static_cast<char>(b);
-            if (b != 0) {
-                std::memcpy(p + a + 2, second.data(), b);
-            }
-            const auto ref = static_cast<TTextRef>(FUsed);
-            FUsed += a + b + 2;
-            return ref;
+            return PutApart(first, second, CopyBytes);
         }
         return AddPairSlow(first, second);
     }
@@ -91,12 +69,7 @@ public:
     TTextRef AddPadded(std::string_view text) {
         const std::size_t size = text.size();
         if (size - 1 < kPadded && FUsed + kPadded + 1 < FCommitted) {
-            char* p = FBase + FUsed;
-            *p = static_cast<char>(size);
-            CopyPadded(p + 1, text.data());
-            const auto ref = static_cast<TTextRef>(FUsed);
-            FUsed += size + 1;
-            return ref;
+            return PutText(text, CopyPadded);
         }
         return Add(text);
     }
@@ -104,22 +77,9 @@ public:
         const std::size_t a = first.size();
         const std::size_t b = second.size();
         if (a < kPadded && b < kPadded && FUsed + a + kPadded + 2 < FCommitted) {
-            char* p = FBase + FUsed;
-            if (a < b && IsSharedMark(second[a]) && Begins(second.data(), first)) {
-                p[0] = static_cast<char>(b);
-                p[1] = static_cast<char>(a);
-                CopyPadded(p + 2, second.data());
-                const auto ref = static_cast<TTextRef>(FUsed + 1);
-                FUsed += b + 2;
-                return ref;
-            }
-            p[0] = static_cast<char>(a);
-            CopyPadded(p + 1, first.data());
-            p[a + 1] = static_cast<char>(b);
-            CopyPadded(p + a + 2, second.data());
-            const auto ref = static_cast<TTextRef>(FUsed);
-            FUsed += a + b + 2;
-            return ref;
+            return a < b && IsSharedMark(second[a]) && Begins(second.data(), first)
+                       ? PutShared(a, second, CopyPadded)
+                       : PutApart(first, second, CopyPadded);
         }
         return AddPair(first, second);
     }
@@ -174,6 +134,44 @@ public:
     std::size_t BytesReserved() const { return FUsed > 1 ? FUsed : 0; }
 
 private:
+    // The forms of a text and of a pair (see AddPair), written where the texts end, which the
+    // caller has checked to have room; `copy` writes a text's bytes (CopyBytes or CopyPadded).
+    template <class TCopy> TTextRef PutText(std::string_view text, TCopy copy) {
+        char* p = FBase + FUsed;
+        *p = static_cast<char>(text.size());
+        copy(p + 1, text.data(), text.size());
+        return Took(0, text.size() + 1);
+    }
+    // A pair whose `second` begins with its first `a` bytes.
+    template <class TCopy> TTextRef PutShared(std::size_t a, std::string_view second, TCopy copy) {
+        char* p = FBase + FUsed;
+        p[0] = static_cast<char>(second.size());
+        p[1] = static_cast<char>(a);
+        copy(p + 2, second.data(), second.size());
+        return Took(1, second.size() + 2);
+    }
+    template <class TCopy>
+    TTextRef PutApart(std::string_view first, std::string_view second, TCopy copy) {
+        char* p = FBase + FUsed;
+        const std::size_t a = first.size();
+        p[0] = static_cast<char>(a);
+        copy(p + 1, first.data(), a);
+        p[a + 1] = static_cast<char>(second.size());
+        copy(p + a + 2, second.data(), second.size());
+        return Took(0, a + second.size() + 2);
+    }
+    // The ref `at` bytes into the next `bytes`, which now hold texts.
+    TTextRef Took(std::size_t at, std::size_t bytes) {
+        const auto ref = static_cast<TTextRef>(FUsed + at);
+        FUsed += bytes;
+        return ref;
+    }
+    static void CopyBytes(char* to, const char* from, std::size_t size) {
+        if (size != 0) { // an empty text may have no address
+            std::memcpy(to, from, size);
+        }
+    }
+
     // The bytes after `first` that mark a shared pair: printable ASCII, which every character of
     // a number is.
     static constexpr unsigned kSharedMarks = 0x20;
@@ -213,7 +211,8 @@ private:
         return word(text + n - 8) == word(start.data() + n - 8);
     }
 
-    static void CopyPadded(char* to, const char* from) {
+    // Copies kPadded bytes whatever `size` is (see AddPadded).
+    static void CopyPadded(char* to, const char* from, std::size_t /*size*/) {
         char bytes[kPadded];
         std::memcpy(bytes, from, kPadded);
         std::memcpy(to, bytes, kPadded);
