@@ -6,15 +6,20 @@
 #include "app/TJSONTreeModel.h"
 #include "app/TJSONTreeSelectionModel.h"
 #include "app/TRowHeightGrip.h"
+#include "app/TTreeRowCount.h"
 #include "tree/TNodeStore.h"
 #include "tree/TNodeStoreObserver.h"
 #include "tree/TTreeDisplay.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -67,7 +72,10 @@ TJSONTreeView::TJSONTreeView(TNodeStore& store, QWidget* parent)
     setItemDelegate(FDelegate);
 
     // The rows are a flat list with one height: the vertical header is never shown and sizes
-    // no row on its own.
+    // no row on its own. It counts the rows through a model of its own, which can hold back
+    // the rows of a new document until their first screen is painted.
+    FRowCount = new TTreeRowCount(*FModel, this);
+    verticalHeader()->setModel(FRowCount);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(1);
@@ -180,6 +188,87 @@ void TJSONTreeView::PaintAheadRows(QPainter& painter) {
         painter.setFont(font);
         painter.drawText(QPoint(0, rect.bottom()), ascii);
     }
+}
+
+// --- Rows deferred to the first paint ---
+
+void TJSONTreeView::DeferRowsOfNextReset() {
+    if (verticalScrollBar()->value() != 0) {
+        return;
+    }
+    // As many rows as the tallest screen shows, and one that is cut.
+    int height = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        height = std::max(height, screen->geometry().height());
+    }
+    FRowCount->HoldNextReset(std::max(height, viewport()->height()) / std::max(RowHeight(), 1) + 2);
+}
+
+bool TJSONTreeView::RowsDeferred() const {
+    // Qt lays the view out while the constructor sets it up, before the header's model exists.
+    return FRowCount && FRowCount->Holding();
+}
+
+void TJSONTreeView::ReleaseRows() {
+    if (RowsDeferred()) {
+        FRowCount->Release();
+        // Whatever released them (a scroll to a far row) places itself by the whole range.
+        updateGeometries();
+    }
+}
+
+void TJSONTreeView::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    // The screen is painted; the header takes the rest of the rows at the next turn of the
+    // event loop, once the window's paint has reached the screen.
+    if (RowsDeferred() && !FReleasePosted) {
+        FReleasePosted = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FReleasePosted = false;
+                ReleaseRows();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TJSONTreeView::updateGeometries() {
+    QTableView::updateGeometries();
+    if (!RowsDeferred()) {
+        return;
+    }
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    const int viewportHeight = viewport()->height();
+    if (viewportHeight / rowHeight + 1 >= FRowCount->Shown()) {
+        ReleaseRows(); // the rows held back would be on screen
+        return;
+    }
+    // The scroll bar as the header would set it with every row: the same page, the whole range.
+    const int rows = FModel->rowCount();
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem) {
+        bar->setRange(0, std::max(rows - std::max(viewportHeight / rowHeight, 1), 0));
+    } else {
+        bar->setRange(0, std::max(rows * rowHeight - viewportHeight, 0));
+    }
+}
+
+void TJSONTreeView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // Only a row that is on screen already needs none of the rows held back.
+    if (RowsDeferred() &&
+        (hint != EnsureVisible || verticalScrollBar()->value() != 0 || !index.isValid() ||
+         (index.row() + 1) * verticalHeader()->defaultSectionSize() > viewport()->height())) {
+        ReleaseRows();
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+void TJSONTreeView::scrollContentsBy(int dx, int dy) {
+    if (dy != 0) {
+        ReleaseRows();
+    }
+    QTableView::scrollContentsBy(dx, dy);
 }
 
 // --- Selection ---
@@ -355,11 +444,17 @@ QModelIndex TJSONTreeView::indexAbove(const QModelIndex& index) const {
 // --- Bulk changes ---
 
 void TJSONTreeView::OnBracketOpening() {
+    // A bulk change lays the rows out again: the header must know them all before it.
+    ReleaseRows();
     const QModelIndex top = indexAt(QPoint(1, 1));
     FTopNode = top.isValid() ? NodeOf(top) : kNoNode;
 }
 
 void TJSONTreeView::OnBracketClosed(unsigned changes, bool reset) {
+    // A bracket without a reset leaves no request for a later one.
+    if (FRowCount) {
+        FRowCount->Disarm();
+    }
     if (reset || (changes & TNodeStoreObserver::kSelection)) {
         SyncSelection();
     }
@@ -469,6 +564,7 @@ void TJSONTreeView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    ReleaseRows();
     if (event->key() == Qt::Key_A && (event->modifiers() & Qt::ControlModifier)) {
         SelectAllOnView();
         event->accept();
@@ -540,6 +636,10 @@ bool TJSONTreeView::StepInTree(bool right) {
 }
 
 QModelIndex TJSONTreeView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    // Without a current cell (the focus coming in) the move finds the first one on screen.
+    if (currentIndex().isValid()) {
+        ReleaseRows();
+    }
     // Home and End go to the first and last node, as in a tree, not along the row.
     if (cursorAction == MoveHome || cursorAction == MoveEnd) {
         const int column = currentIndex().isValid() ? currentIndex().column() : kColumnName;
@@ -604,6 +704,7 @@ void TJSONTreeView::MoveFocusedCell(bool forward) {
 }
 
 void TJSONTreeView::mousePressEvent(QMouseEvent* event) {
+    ReleaseRows();
     FPressCurrent = currentIndex();
     FMarkPressed = false;
     if (event->button() == Qt::LeftButton) {

@@ -17,6 +17,7 @@ class TJSONTreeHeader;
 class TJSONTreeModel;
 class TJSONTreeSelectionModel;
 class TNodeStore;
+class TTreeRowCount;
 
 // The main tree vtJSON: a view of the node store with the columns Name and Value. The store is
 // the truth for expansion, selection and focus; the view shows it and hands every change the
@@ -118,6 +119,16 @@ public:
     // event loop after a change that did not come from the view).
     void SyncSelection();
 
+    // The rows of the next reset reach the hidden vertical header, which keeps a record per row,
+    // only after the view has painted them, or as soon as something needs them sooner (a
+    // scroll, a key, a click, a change of the rows): a new document's first screen then does
+    // not wait for the header to take in millions of rows. Nothing while the view is scrolled
+    // away from its top.
+    void DeferRowsOfNextReset();
+    // True while rows of the last reset wait for their place in the vertical header.
+    bool RowsDeferred() const;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
     // Draws with `painter` what the rows draw of any document, so that their first paint finds
     // it made: the type icons (their SVG, with the fonts of its text) and the printable ASCII
     // characters in the tree's font, plain and bold.
@@ -151,6 +162,9 @@ protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void SyncCurrent();
@@ -174,10 +188,13 @@ private:
     void MoveFocusedCell(bool forward);
     qint64 Now() const;
     void BlendSelectionColours();
+    void ReleaseRows();
 
     TNodeStore& FStore;
     TJSONTreeModel* FModel = nullptr;
     TJSONTreeSelectionModel* FSelection = nullptr;
+    TTreeRowCount* FRowCount = nullptr; // the vertical header's model
+    bool FReleasePosted = false;
     TJSONTreeHeader* FHeader = nullptr;
     TJSONTreeDelegate* FDelegate = nullptr;
 

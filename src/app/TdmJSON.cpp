@@ -387,6 +387,8 @@ void TdmJSON::Build(const QString& fileName, const std::string* text,
     // The old nodes go, and with them their history, the node whose children were selected
     // and the grid's rows.
     FDocument.BeginReplace();
+    // The first screen of the new rows is painted before the tree's row header takes them all.
+    FForm.vtJSON->DeferRowsOfNextReset();
     try {
         loader.BuildTree(&FDocument.Store());
     } catch (const std::bad_alloc&) {

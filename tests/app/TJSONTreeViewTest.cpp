@@ -6,11 +6,13 @@
 #include "tree/TNodeStore.h"
 #include "tree/TTreeDisplay.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -84,12 +86,146 @@ struct TDoc {
     }
 };
 
+// Lays the view out as the event loop would before a paint, without painting: the scroll bars
+// show or hide through queued calls.
+void LayOut(TJSONTreeView& view) {
+    view.doItemsLayout();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// A view over a new document of `rows` top-level members, loaded as a load does: in one update
+// bracket, the view told beforehand to defer the rows to its first paint. Nothing painted
+// since.
+struct TDeferredDoc {
+    static constexpr int kRows = 5000;
+    TNodeStore s;
+    TJSONTreeView view{s};
+    QAbstractItemModelTester tester{view.verticalHeader()->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest};
+    explicit TDeferredDoc(int rows = kRows) {
+        view.resize(400, 300);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            return;
+        }
+        view.DeferRowsOfNextReset();
+        TNodeStore::TUpdateGuard bracket(s);
+        for (int i = 0; i < rows; ++i) {
+            Add(s, TNodeStore::kRoot, ("n" + std::to_string(i)).c_str());
+        }
+    }
+};
+
 } // namespace
 
 class TJSONTreeViewTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void theRowHeaderTakesANewDocumentsRowsAfterItsFirstPaint() {
+        TDeferredDoc doc;
+        TJSONTreeView& view = doc.view;
+        QHeaderView* rows = view.verticalHeader();
+        QVERIFY(view.RowsDeferred());
+        QCOMPARE(view.model()->rowCount(), TDeferredDoc::kRows);
+        // A screen's rows and more, far from all of them.
+        QVERIFY(rows->count() * view.RowHeight() > view.viewport()->height());
+        QVERIFY(rows->count() < 1000);
+        // The screen as it shows every row: the same scroll bar, the same picture.
+        LayOut(view);
+        const int maximum = view.verticalScrollBar()->maximum();
+        const int page = view.verticalScrollBar()->pageStep();
+        QCOMPARE(maximum, TDeferredDoc::kRows - view.viewport()->height() / view.RowHeight());
+        QVERIFY(view.verticalScrollBar()->isVisible());
+        const QImage held = view.grab().toImage();
+        QTRY_VERIFY(!view.RowsDeferred());
+        QCOMPARE(rows->count(), TDeferredDoc::kRows);
+        LayOut(view);
+        QCOMPARE(view.verticalScrollBar()->maximum(), maximum);
+        QCOMPARE(view.verticalScrollBar()->pageStep(), page);
+        QCOMPARE(view.grab().toImage(), held);
+        // The last row is where the whole list puts it.
+        view.scrollToBottom();
+        QCOMPARE(view.rowAt(view.viewport()->height() - 1), TDeferredDoc::kRows - 1);
+    }
+
+    // Whatever may need the rows beyond the first screen gets them all first.
+    void theRowsDeferredComeWhenNeeded_data() {
+        QTest::addColumn<int>("step");
+        QTest::newRow("scroll") << 0;
+        QTest::newRow("End key") << 1;
+        QTest::newRow("scroll to a far row") << 2;
+        QTest::newRow("a new top-level node") << 3;
+        QTest::newRow("a removed node") << 4;
+        QTest::newRow("a bulk change") << 5;
+        QTest::newRow("a taller view") << 6;
+    }
+    void theRowsDeferredComeWhenNeeded() {
+        QFETCH(int, step);
+        TDeferredDoc doc;
+        TJSONTreeView& view = doc.view;
+        TNodeStore& s = doc.s;
+        LayOut(view);
+        QVERIFY(view.RowsDeferred());
+        int rows = TDeferredDoc::kRows;
+        switch (step) {
+        case 0:
+            view.verticalScrollBar()->setValue(2000);
+            break;
+        case 1:
+            view.setFocus();
+            QTest::keyClick(&view, Qt::Key_End);
+            break;
+        case 2:
+            view.scrollTo(view.model()->index(3000, 0));
+            break;
+        case 3:
+            Add(s, TNodeStore::kRoot, "new");
+            ++rows;
+            break;
+        case 4:
+            s.DeleteNode(s.LastChild(TNodeStore::kRoot));
+            --rows;
+            break;
+        case 5:
+            s.ExpandAll();
+            break;
+        case 6:
+            view.resize(400, (view.verticalHeader()->count() + 5) * view.RowHeight());
+            view.doItemsLayout();
+            break;
+        }
+        QVERIFY(!view.RowsDeferred());
+        QCOMPARE(view.model()->rowCount(), rows);
+        QCOMPARE(view.verticalHeader()->count(), rows);
+        LayOut(view);
+        if (step == 0) {
+            QCOMPARE(view.rowAt(0), 2000);
+        }
+        if (step == 1) {
+            QCOMPARE(view.rowAt(view.viewport()->height() - 1) + 1, rows);
+        }
+        if (step == 2) {
+            QVERIFY(
+                view.visualRect(view.model()->index(3000, 0)).intersects(view.viewport()->rect()));
+        }
+    }
+
+    void nothingIsDeferredForAShortDocumentOrAScrolledView() {
+        TDeferredDoc few(20);
+        QVERIFY(!few.view.RowsDeferred());
+        QCOMPARE(few.view.verticalHeader()->count(), 20);
+        TDeferredDoc doc;
+        doc.view.verticalScrollBar()->setValue(100);
+        doc.view.DeferRowsOfNextReset();
+        {
+            TNodeStore::TUpdateGuard bracket(doc.s);
+            Add(doc.s, TNodeStore::kRoot, "more");
+        }
+        QVERIFY(!doc.view.RowsDeferred());
+        QCOMPARE(doc.view.verticalHeader()->count(), TDeferredDoc::kRows + 1);
+    }
+
     void sortByHeaderClickFlipsEveryClick() {
         TNodeStore s;
         for (const auto& [n, v] : {std::pair{"item2", "9"}, {"Item10", "10"}, {"item1", "2"}}) {
