@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,27 @@ bool HugeAdviceIsSafe() noexcept {
         return is("defer") || is("never");
     }();
     return safe;
+}
+
+// Whether reserved ranges are mapped writable from the start, so that committing a step is no
+// system call of its own (a protection change takes the process's memory map for writing, and
+// waits there for every fault-in under way). Untouched pages of such a range hold no memory
+// all the same; but under strict overcommit (mode 2) a writable private range counts against
+// the commit limit whatever it holds, and a limit on the data size (RLIMIT_DATA) counts it
+// too. So: never under mode 2, and no longer once a writable range was refused where an
+// inaccessible one was not (a range reserved then is made usable step by step, as before).
+// Only ever turns false, so a range reserved inaccessible always sees it false.
+std::atomic<bool>& WritableReserves() noexcept {
+    static std::atomic<bool> writable = [] {
+        std::FILE* file = std::fopen("/proc/sys/vm/overcommit_memory", "r");
+        if (!file) {
+            return false;
+        }
+        const int mode = std::fgetc(file);
+        std::fclose(file);
+        return mode == '0' || mode == '1';
+    }();
+    return writable;
 }
 
 struct TKept {
@@ -183,11 +205,18 @@ public:
         std::unique_lock guard(FLock);
         bool queued = false;
         if (FRunning || Start()) {
-            try {
-                FQueue.emplace_back(at, size);
+            if (!FQueue.empty() && FQueue.back().first + FQueue.back().second == at) {
+                // A store growing step by step commits range after range: one wake-up and one
+                // call for all that came while the thread was busy.
+                FQueue.back().second += size;
                 queued = true;
-            } catch (...) {
-                // No room to queue it.
+            } else {
+                try {
+                    FQueue.emplace_back(at, size);
+                    queued = true;
+                } catch (...) {
+                    // No room to queue it.
+                }
             }
         }
         guard.unlock();
@@ -244,8 +273,17 @@ private:
             if (FQueue.empty()) {
                 return; // stopped, with nothing left to do
             }
-            FBusy = FQueue.front();
-            FQueue.pop_front();
+            // A huge page at a time: the call holds the process's memory map, and a long one
+            // (the half of a large text) would keep every change of the map waiting, the
+            // parse's among them. Between two pieces a waiting change goes first.
+            TRange& next = FQueue.front();
+            const std::size_t piece = next.second < kHuge ? next.second : kHuge;
+            FBusy = TRange{next.first, piece};
+            next.first += piece;
+            next.second -= piece;
+            if (next.second == 0) {
+                FQueue.pop_front();
+            }
             guard.unlock();
             PopulateNow(FBusy.first, FBusy.second);
             guard.lock();
@@ -321,6 +359,9 @@ void* TPageMemory::Map(std::size_t size, bool huge) noexcept {
 namespace {
 
 bool MakeUsable(char* at, std::size_t size) noexcept {
+    if (WritableReserves().load(std::memory_order_relaxed)) {
+        return true; // usable since it was reserved
+    }
     while (mprotect(at, size, PROT_READ | PROT_WRITE) != 0) {
         if (!DropSpares()) {
             return false;
@@ -414,13 +455,25 @@ void* TPageMemory::Reserve(std::size_t size) noexcept {
         return nullptr;
     }
     size = Pages(size);
+    const auto reserve = [&](int protection) {
+        void* raw = MAP_FAILED;
+        do {
+            raw = mmap(nullptr, size + kHuge, protection,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        } while (raw == MAP_FAILED && DropSpares());
+        return raw;
+    };
     void* raw = MAP_FAILED;
-    do {
-        raw = mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                   -1, 0);
-    } while (raw == MAP_FAILED && DropSpares());
+    if (WritableReserves().load(std::memory_order_relaxed)) {
+        raw = reserve(PROT_READ | PROT_WRITE);
+    }
     if (raw == MAP_FAILED) {
-        return nullptr;
+        raw = reserve(PROT_NONE);
+        if (raw == MAP_FAILED) {
+            return nullptr;
+        }
+        // Refused writable but not inaccessible: a limit counts writable ranges.
+        WritableReserves().store(false, std::memory_order_relaxed);
     }
     const auto begin = reinterpret_cast<std::uintptr_t>(raw);
     const std::uintptr_t start = (begin + kHuge - 1) & ~(std::uintptr_t(kHuge) - 1);

@@ -47,7 +47,10 @@ public:
     static void PopulateAhead(void* at, std::size_t size) noexcept;
 
     // Address space for a store that grows in place: `size` bytes at a huge-page boundary that
-    // hold no memory (and count against no limit) until committed; nil when refused.
+    // hold no memory (and count against no limit) until committed; nil when refused. Where the
+    // system lets such a range be writable from the start without counting it (not under
+    // strict overcommit, nor under a data-size limit that refuses it), it is, and committing
+    // changes no protection: only what is touched or faulted in becomes resident either way.
     static void* Reserve(std::size_t size) noexcept;
     // The same, but the range may be one of this size given back before: its first `ready`
     // bytes are committed already, their bytes undefined (0 for a fresh range).

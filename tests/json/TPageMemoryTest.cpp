@@ -240,6 +240,41 @@ TEST(TPageMemory, KeptRangesGiveWayWhenTheSystemRefuses) {
     TPageMemory::Release(spare, 3 * kGiB, ready);
 }
 
+// A limit on the data size counts writable ranges whatever they hold: ranges are then reserved
+// inaccessible, and committing makes them usable step by step.
+TEST(TPageMemory, ReservedRangesStayUsableUnderADataLimit) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        FILE* status = std::fopen("/proc/self/status", "r");
+        char line[256];
+        unsigned long long kib = 0;
+        while (status && std::fgets(line, sizeof line, status) &&
+               std::sscanf(line, "VmData: %llu kB", &kib) != 1) {
+        }
+        if (status) {
+            std::fclose(status);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = kib * 1024 + (std::size_t{8} << 20);
+        bool ok = kib > 0 && setrlimit(RLIMIT_DATA, &limit) == 0;
+        constexpr std::size_t kRange = std::size_t{1} << 30;
+        constexpr std::size_t kStep = 64 << 10;
+        auto* range = ok ? static_cast<char*>(TPageMemory::Reserve(kRange)) : nullptr;
+        ok = range && TPageMemory::Commit(range, kStep, false) &&
+             TPageMemory::CommitAhead(range + kStep, kStep, false);
+        if (ok) {
+            std::memset(range, 'd', 2 * kStep);
+            ok = range[2 * kStep - 1] == 'd';
+            TPageMemory::Release(range, kRange, 2 * kStep);
+        }
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 TEST(TPageMemory, MemoryCommittedAheadIsUsableAtOnceAndMayGoBackAtOnce) {
     constexpr std::size_t kSteps = 8;
     constexpr std::size_t kRange = kSteps * kHuge;
