@@ -9,7 +9,8 @@
 # (a Release build with -DHALVOREN_BENCH=ON and the Qt layer). Each round runs every build once,
 # the tool and then the window, in an order that turns by one build every round. Prints one line
 # per round, then per build the median of the rounds' window ÷ tool ratios with their range, and
-# the median times.
+# the median times, and for every build after the first its window's time less the first's in
+# the same round.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -49,4 +50,14 @@ median() { tr ' ' '\n' | grep . | sort -g | awk '{ v[NR] = $1 } END {
 for ((b = 0; b < count; ++b)); do
     echo "[$b] ${builds[$b]}: window/tool $(median <<<"${ratios[$b]}"), window ms" \
         "$(median <<<"${windows[$b]}"), tool ms $(median <<<"${tools[$b]}")"
+done
+# Two runs a few seconds apart drift far less than runs minutes apart: the window's time of a
+# build minus that of the first build in the same round shows a change more surely than the
+# ratios do, when the tool is the same in both.
+for ((b = 1; b < count; ++b)); do
+    paste -d' ' <(tr ' ' '\n' <<<"${windows[$b]}") <(tr ' ' '\n' <<<"${windows[0]}") |
+        awk 'NF == 2 { print $1 - $2 }' | sort -g | awk -v b="$b" '{ v[NR] = $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "[%d] - [0], window ms in the same round: median %+.1f, quartiles %+.1f to %+.1f\n",
+            b, m, v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'
 done
