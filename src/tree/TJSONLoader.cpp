@@ -2,6 +2,7 @@
 
 #include "jobs/TCustomThreadJob.h"
 #include "jobs/TJobRunner.h"
+#include "jobs/TProcessorCount.h"
 #include "messages/TProgressSink.h"
 #include "tree/TLoaderHost.h"
 #include "tree/TNodeStore.h"
@@ -13,9 +14,13 @@
 #include "json/TJSONstreamed.h"
 #include "json/TPageMemory.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -52,6 +57,107 @@ bool IsSmallFile(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            static_cast<std::size_t>(info.st_size) < kParseHereBelow;
+}
+
+// A text this large is faulted in and read by a few threads at once, a piece at a time, each
+// taking the next piece: both steps scale with the processors, and on one thread they took a
+// sixth of a 10 MB load. Pieces are small, so that a helper that starts late or is held up
+// leaves the others little to wait for.
+constexpr std::size_t kReadTogetherFrom = std::size_t{4} << 20;
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+constexpr std::size_t kMostReadHelpers = 3; // more gained nothing: the copies wait on memory
+
+// Reads the `size` bytes of the regular file `fd` into `data` (fresh pages, the whole range
+// mapped) as TJSONstreamed::ReadFile does: the bytes read, fewer when the file ended sooner;
+// std::system_error with the path when a read fails. Every page is faulted in before the read
+// that fills it: that costs a third less than letting the copy fault them in one at a time.
+std::size_t ReadText(int fd, char* data, std::size_t size, const std::string& path) {
+    const auto processors = static_cast<std::size_t>(std::max(GetNumberOfProcessors(), 1));
+    const std::size_t helpers =
+        size < kReadTogetherFrom ? 0 : std::min(kMostReadHelpers, processors - 1);
+    if (helpers == 0) {
+        // The second half is faulted in on another thread while this one faults in the first.
+        const std::size_t half = size < 2 * TPageMemory::kHugePage ? size : size / 2;
+        TPageMemory::PopulateAhead(data + half, size - half);
+        TPageMemory::Populate(data, half);
+        return TJSONstreamed::ReadFile(fd, data, size, path);
+    }
+    struct TPiece {
+        std::size_t Got = 0;
+        int Error = 0;
+    };
+    struct TRead {
+        int Fd;
+        char* Data;
+        std::size_t Size;
+        std::vector<TPiece> Pieces;
+        std::atomic<std::size_t> Next{0};
+
+        void Work() noexcept {
+            for (std::size_t i = 0;
+                 (i = Next.fetch_add(1, std::memory_order_relaxed)) < Pieces.size();) {
+                const std::size_t from = i * kReadPiece;
+                const std::size_t length = std::min(kReadPiece, Size - from);
+                TPiece& piece = Pieces[i];
+                TPageMemory::Populate(Data + from, length);
+                while (piece.Got < length) {
+                    const ssize_t got = pread(Fd, Data + from + piece.Got, length - piece.Got,
+                                              static_cast<off_t>(from + piece.Got));
+                    if (got < 0 && errno == EINTR) {
+                        continue;
+                    }
+                    if (got <= 0) {
+                        piece.Error = got < 0 ? errno : 0;
+                        break;
+                    }
+                    piece.Got += static_cast<std::size_t>(got);
+                }
+            }
+        }
+    } read{fd, data, size, std::vector<TPiece>((size + kReadPiece - 1) / kReadPiece), {}};
+    // The helpers' stacks are the loader's own, little and given back after them: stacks the
+    // C library makes stay with the process (for the next thread), and the usual 8 MiB would
+    // take room from the text under an address-space limit.
+    constexpr std::size_t kStack = std::size_t{64} << 10;
+    void* const stacks = mmap(nullptr, helpers * kStack, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    pthread_t threads[kMostReadHelpers];
+    std::size_t started = 0;
+    pthread_attr_t attributes;
+    if (stacks != MAP_FAILED && pthread_attr_init(&attributes) == 0) {
+        const auto body = [](void* it) -> void* {
+            static_cast<TRead*>(it)->Work();
+            return nullptr;
+        };
+        // What no helper could be started for is read here.
+        while (started < helpers &&
+               pthread_attr_setstack(&attributes, static_cast<char*>(stacks) + started * kStack,
+                                     kStack) == 0 &&
+               pthread_create(&threads[started], &attributes, body, &read) == 0) {
+            ++started;
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    read.Work();
+    for (std::size_t i = 0; i < started; ++i) {
+        pthread_join(threads[i], nullptr);
+    }
+    if (stacks != MAP_FAILED) {
+        munmap(stacks, helpers * kStack);
+    }
+    // The text ends where the first piece came up short, as one read from the start would end.
+    std::size_t got = 0;
+    for (std::size_t i = 0; i < read.Pieces.size(); ++i) {
+        const TPiece& piece = read.Pieces[i];
+        if (piece.Error) {
+            throw std::system_error(piece.Error, std::generic_category(), path);
+        }
+        got += piece.Got;
+        if (piece.Got < std::min(kReadPiece, size - i * kReadPiece)) {
+            break;
+        }
+    }
+    return got;
 }
 
 // Never destroyed: a release may still be running while the program ends.
@@ -214,13 +320,7 @@ public:
         }
         FMapped = size;
         try {
-            // Reading into pages faulted in beforehand costs a third less than letting the copy
-            // fault them in one at a time; the second half of a large text is faulted in on
-            // another thread while this one faults in the first.
-            const std::size_t half = size < 2 * TPageMemory::kHugePage ? size : size / 2;
-            TPageMemory::PopulateAhead(FData + half, size - half);
-            TPageMemory::Populate(FData, half);
-            FSize = TJSONstreamed::ReadFile(fd, FData, size, path);
+            FSize = ReadText(fd, FData, size, path);
         } catch (...) {
             TPageMemory::Unmap(FData, FMapped);
             close(FFd);

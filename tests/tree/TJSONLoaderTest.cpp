@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -567,6 +568,50 @@ TEST(TJSONLoaderTest, ALargeFileBuildsAsFromADocumentKeptWhole) {
          a = built.Next(a), b = whole.Next(b)) {
         ASSERT_EQ(built.OriginalNumber(a), whole.OriginalNumber(b));
     }
+}
+
+// A large file's text is read by a few threads, a piece at a time: every byte lands in its
+// place, on any number of processors. Each element tells its own place, so a piece read to the
+// wrong place, shifted or left out shows.
+TEST(TJSONLoaderTest, ALargeFileIsReadWholeByAnyNumberOfThreads) {
+    constexpr int kElements = 600000; // 6 MB: pieces in every helper's hands
+    std::string text = "{\"n\":[";
+    char element[16];
+    for (int i = 0; i < kElements; ++i) {
+        std::snprintf(element, sizeof element, "\"%07d\",", i);
+        text += element;
+    }
+    text += "\"end\"]}";
+    char path[] = "/tmp/halvoren-pieces-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    const char* const old = std::getenv("NUMBER_OF_PROCESSORS");
+    const std::string kept = old ? old : "";
+    for (const char* processors : {"1", "2", "4", "16"}) {
+        SCOPED_TRACE(processors);
+        setenv("NUMBER_OF_PROCESSORS", processors, 1);
+        TFakeHost host;
+        TNodeStore built;
+        TJSONLoader loader(path, &host);
+        ASSERT_TRUE(loader.Parsed());
+        loader.BuildTree(&built);
+        TNodeId node = built.First();
+        ASSERT_EQ(built.ChildCount(node), kElements + 1u);
+        for (int i = 0; i < kElements; ++i) {
+            node = built.Next(node);
+            std::snprintf(element, sizeof element, "%07d", i);
+            ASSERT_EQ(built.Value(node), element);
+        }
+        EXPECT_EQ(built.Value(built.Next(node)), "end");
+    }
+    if (old) {
+        setenv("NUMBER_OF_PROCESSORS", kept.c_str(), 1);
+    } else {
+        unsetenv("NUMBER_OF_PROCESSORS");
+    }
+    std::remove(path);
 }
 
 TEST(TLoaderHostTest, Formats) {
