@@ -1,7 +1,10 @@
 // The node store's share of Expand All, Collapse All, the visible count and painting a screen
 // of rows, on trees of about 1,000,000 nodes and on a parent with 1,000 or 5,000,000 children.
-// Only the store is measured: the view in front of it adds its own cost.
+// Only the store is measured: the view in front of it adds its own cost. Each on a tree as a
+// load leaves it ("loaded": made by the builder) and on one made node by node, as after an
+// edit of the structure ("edited").
 #include "tree/TNodeStore.h"
+#include "tree/TNodeStoreBuilder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,25 +39,55 @@ std::unique_ptr<TNodeStore> MakeRecords(int records) {
     return store;
 }
 
-TNodeStore& Records() {
-    static const std::unique_ptr<TNodeStore> store = MakeRecords(kRecords);
-    return *store;
+// The same tree as a load leaves it.
+std::unique_ptr<TNodeStore> Loaded(const TNodeStore& from) {
+    auto store = std::make_unique<TNodeStore>();
+    TNodeStore::TBuilder builder(*store);
+    int open = 0;
+    int level = 0;
+    for (TNodeId n = from.First(); n != kNoNode;) {
+        for (; open > level; --open) {
+            builder.Close();
+        }
+        if (from.HasChildren(n)) {
+            builder.Open(from.Name(n), from.Value(n), from.NodeType(n));
+            ++open;
+        } else {
+            builder.Add(from.Name(n), from.Value(n), from.NodeType(n));
+        }
+        n = from.NextWithLevel(n, level);
+    }
+    builder.Finish();
+    return store;
+}
+
+TNodeStore& Records(bool loaded) {
+    static const std::unique_ptr<TNodeStore> edited = MakeRecords(kRecords);
+    static const std::unique_ptr<TNodeStore> built = Loaded(*edited);
+    return loaded ? *built : *edited;
 }
 
 // One top-level array with `children` numbers, expanded. One such store is kept at a time.
-TNodeStore& Flat(std::uint32_t children) {
+TNodeStore& Flat(std::uint32_t children, bool loaded) {
     static std::unique_ptr<TNodeStore> store;
     static std::uint32_t made = 0;
-    if (!store || made != children) {
+    static bool madeLoaded = false;
+    if (!store || made != children || madeLoaded != loaded) {
         store.reset();
         store = std::make_unique<TNodeStore>();
-        TNodeStore::TUpdateGuard bracket(*store);
-        const TNodeId list = store->AppendChild(TNodeStore::kRoot, {"values", "", 5, 1});
-        for (std::uint32_t i = 0; i < children; ++i) {
-            store->AppendChild(list, {"", std::to_string(i), 1, 1});
+        {
+            TNodeStore::TUpdateGuard bracket(*store);
+            const TNodeId list = store->AppendChild(TNodeStore::kRoot, {"values", "", 5, 1});
+            for (std::uint32_t i = 0; i < children; ++i) {
+                store->AppendChild(list, {"", std::to_string(i), 1, 1});
+            }
         }
-        store->SetExpanded(list, true);
+        if (loaded) {
+            store = Loaded(*store);
+        }
+        store->SetExpanded(store->First(), true);
         made = children;
+        madeLoaded = loaded;
     }
     return *store;
 }
@@ -63,8 +96,8 @@ void Nodes(benchmark::State& state, const TNodeStore& s) {
     state.counters["nodes"] = static_cast<double>(s.Count());
 }
 
-void BM_ExpandAll(benchmark::State& state) {
-    TNodeStore& s = Records();
+void BM_ExpandAll(benchmark::State& state, bool loaded) {
+    TNodeStore& s = Records(loaded);
     for (auto _ : state) {
         state.PauseTiming();
         s.CollapseAll();
@@ -74,8 +107,8 @@ void BM_ExpandAll(benchmark::State& state) {
     Nodes(state, s);
 }
 
-void BM_CollapseAll(benchmark::State& state) {
-    TNodeStore& s = Records();
+void BM_CollapseAll(benchmark::State& state, bool loaded) {
+    TNodeStore& s = Records(loaded);
     for (auto _ : state) {
         state.PauseTiming();
         s.ExpandAll();
@@ -86,8 +119,8 @@ void BM_CollapseAll(benchmark::State& state) {
 }
 
 // "Total Visible: %D" after Expand All: every node is on view.
-void BM_CountOnViewExpanded(benchmark::State& state) {
-    TNodeStore& s = Records();
+void BM_CountOnViewExpanded(benchmark::State& state, bool loaded) {
+    TNodeStore& s = Records(loaded);
     s.ExpandAll();
     std::uint32_t count = 0;
     for (auto _ : state) {
@@ -100,9 +133,9 @@ void BM_CountOnViewExpanded(benchmark::State& state) {
 
 // What the view asks of the store for a screenful of 60 rows: the row's node, its record,
 // level and child count. The screen jumps through the list, as a scroll bar drag does.
-void BM_ScreenOfRows(benchmark::State& state) {
+void BM_ScreenOfRows(benchmark::State& state, bool loaded) {
     const auto children = static_cast<std::uint32_t>(state.range(0));
-    TNodeStore& s = Flat(children);
+    TNodeStore& s = Flat(children, loaded);
     const TNodeId list = s.First();
     benchmark::DoNotOptimize(s.ChildAt(list, 0)); // the first paint makes the row table
     std::uint64_t seed = 12345;
@@ -121,9 +154,19 @@ void BM_ScreenOfRows(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ExpandAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CollapseAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CountOnViewExpanded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScreenOfRows)->Arg(1000)->Arg(5000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ExpandAll, loaded, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExpandAll, edited, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollapseAll, loaded, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CollapseAll, edited, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CountOnViewExpanded, loaded, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CountOnViewExpanded, edited, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScreenOfRows, loaded, true)
+    ->Arg(1000)
+    ->Arg(5000000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ScreenOfRows, edited, false)
+    ->Arg(1000)
+    ->Arg(5000000)
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -27,201 +27,113 @@ TNodeStore::TNodeStore() {
 
 TNodeStore::~TNodeStore() {
     FReaders->WaitIdle();
-    FreePages();
-    FreeSidePages();
+    // A large store's pages are given back, so that a large document's records are not held
+    // once it is gone; a small store's (one page of records) may serve the next one.
+    const bool small = FEnd <= TRecords::kMask + 1;
+    FRecords.Release(small);
+    FBlocks.Release(small);
+    FLinks.Release(small);
 }
 
-void TNodeStore::AddPage() {
-    FPages.reserve(FPages.size() + 1); // so that push_back cannot throw after the mapping
-    // A page is reserved address space, committed as it fills (see TakeSlot): memory kept by a
-    // TPageMemory::TReuse is resident as soon as it is taken, so it is taken only where records
-    // go.
-    std::size_t ready = 0;
-    void* page = TPageMemory::Reserve(kPageBytes, ready);
-    if (!page) {
-        throw std::bad_alloc();
+std::uint32_t TNodeStore::TakeBlock() {
+    if (FBlockFree != kNoBlock) {
+        return FBlockFree;
     }
-    FPages.push_back(static_cast<TNodeRecord*>(page));
-    FLastCommitted = ready;
-}
-
-void TNodeStore::CommitFor(TNodeId id) {
-    // Records are written in full before they are read, so committed memory may hold bytes of
-    // whatever used it before.
-    // The first page on small pages, in steps that double from 64 KiB to 512 KiB (a small
-    // document must not hold a huge page it hardly fills, and a larger one should not pay a
-    // system call and a hand-off to the filler per 64 KiB); later ones a huge page at a time.
-    constexpr std::size_t kFirstSteps = std::size_t{64} << 10;
-    constexpr std::size_t kLastFirstStep = std::size_t{512} << 10;
-    const bool first = FPages.size() == 1;
-    const std::size_t end = (std::size_t{id & kPageMask} + 1) * sizeof(TNodeRecord);
-    while (FLastCommitted < end) {
-        // A page kept from an earlier store may come with any number of small steps committed:
-        // the next huge step ends at a huge-page boundary, and none goes past the page.
-        std::size_t step = first ? std::clamp(FLastCommitted, kFirstSteps, kLastFirstStep)
-                                 : TPageMemory::kHugePage - FLastCommitted % TPageMemory::kHugePage;
-        step = std::min(step, kPageBytes - FLastCommitted);
-        // Its pages are faulted in on another thread while records fill it, ahead of the
-        // writes (which take the few pages they reach first themselves).
-        char* const at = reinterpret_cast<char*>(FPages.back()) + FLastCommitted;
-        if (!TPageMemory::CommitAhead(at, step, !first)) {
-            throw std::bad_alloc();
-        }
-        FLastCommitted += step;
+    if (FBlockEnd == kBlockMask) {
+        throw std::length_error("too many nodes");
     }
+    FBlocks.Ensure(FBlockEnd);
+    return FBlockEnd;
 }
 
-void TNodeStore::FreePages() noexcept {
-    // The record pages of a small store (one page) may serve the next one; a large store's
-    // are given back, so that a large document's records are not held once it is gone.
-    const bool small = FEnd <= kPageMask + 1;
-    for (std::size_t i = 0; i < FPages.size(); ++i) {
-        TPageMemory::Release(FPages[i], kPageBytes,
-                             i + 1 == FPages.size() ? FLastCommitted : kPageBytes, small);
-    }
-    FPages.clear();
-}
-
-void TNodeStore::AddSidePage() {
-    FSidePages.reserve(FSidePages.size() + 1);
-    std::size_t ready = 0;
-    void* page = TPageMemory::Reserve(kSidePageBytes, ready);
-    if (!page) {
-        throw std::bad_alloc();
-    }
-    FSidePages.push_back(static_cast<TSideRecord*>(page));
-    FSideCommitted = ready;
-}
-
-void TNodeStore::CommitSideFor(std::uint32_t side) {
-    // As the records: the first page in small steps, later ones a huge page at a time, all
-    // but the first step (which a small document fills at once) faulted in ahead.
-    const bool first = FSidePages.size() == 1;
-    const std::size_t end = (std::size_t{side & kSidePageMask} + 1) * sizeof(TSideRecord);
-    while (FSideCommitted < end) {
-        // A page kept from an earlier store may come with some steps committed (see CommitFor).
-        std::size_t step = first ? std::size_t{64} << 10
-                                 : TPageMemory::kHugePage - FSideCommitted % TPageMemory::kHugePage;
-        step = std::min(step, kSidePageBytes - FSideCommitted);
-        char* const at = reinterpret_cast<char*>(FSidePages.back()) + FSideCommitted;
-        const bool committed = first && FSideCommitted == 0
-                                   ? TPageMemory::Commit(at, step, false)
-                                   : TPageMemory::CommitAhead(at, step, !first);
-        if (!committed) {
-            throw std::bad_alloc();
-        }
-        FSideCommitted += step;
-    }
-}
-
-void TNodeStore::FreeSidePages() noexcept {
-    // As the record pages: only a small store's may serve the next one.
-    const bool small = FEnd <= kPageMask + 1;
-    for (std::size_t i = 0; i < FSidePages.size(); ++i) {
-        TPageMemory::Release(FSidePages[i], kSidePageBytes,
-                             i + 1 == FSidePages.size() ? FSideCommitted : kSidePageBytes, small);
-    }
-    FSidePages.clear();
-    FSideCommitted = 0;
-    FSideEnd = 0;
-    FSideFree = kNoSide;
-}
-
-TNodeStore::TSideRecord& TNodeStore::GiveSide(TNodeId node, TNodeRecord& r, std::uint16_t depth) {
-    FReaders->WaitIdle();
-    return AttachSide(node, r, depth);
-}
-
-TNodeStore::TSideRecord& TNodeStore::AttachSide(TNodeId node, TNodeRecord& r, std::uint16_t depth) {
-    // The value first: keeping it is the one step that may fail after the side record is
-    // found, and nothing has changed yet.
+std::uint32_t TNodeStore::AttachBlock(TNodeRecord& r, std::int32_t level) {
+    const std::uint32_t block = TakeBlock();
+    // The value next: keeping it is the one step that may fail after the block is found, and
+    // nothing has changed yet.
     const bool own = r.Value == 0 || r.Value != FCommonValues[0];
     if (own) {
-        FSideValues.insert_or_assign(node, TTextRef{r.Value});
+        FBlockValues.insert_or_assign(block, TTextRef{r.Value});
     }
-    std::uint32_t side = FSideFree;
-    if (side != kNoSide) {
-        FSideFree = S(side).Index;
+    if (block == FBlockFree) {
+        FBlockFree = B(block).Children;
     } else {
-        side = FSideEnd;
-        try {
-            if (side == kNoSide) {
-                throw std::length_error("too many nodes");
-            }
-            if ((side >> kSidePageBits) == FSidePages.size()) {
-                AddSidePage();
-            }
-            if ((side & kSidePageMask) * sizeof(TSideRecord) + sizeof(TSideRecord) >
-                FSideCommitted) {
-                CommitSideFor(side);
-            }
-        } catch (...) {
-            if (own) {
-                FSideValues.erase(node);
-            }
-            throw;
-        }
-        ++FSideEnd;
+        ++FBlockEnd;
     }
-    TSideRecord& s = S(side);
-    s = TSideRecord{r.Index, 0, depth};
-    r.Value = kNoNode; // the first child
-    r.Index = side;
+    B(block) = TBlock{kNoNode, kNoNode, 0, level};
+    r.Value = block;
     r.Flags = own ? (r.Flags | kOwnValue) : (r.Flags & ~kOwnValue);
-    r.Up |= kHasSide;
-    return s;
+    r.Up |= kHasBlock;
+    return block;
 }
 
-void TNodeStore::FreeSide(TNodeId node, TNodeRecord& r) noexcept {
-    if (r.Up & kHasSide) {
-        // The record keeps its links (a walk may still climb through a freed slot); the next
-        // use of the slot writes it anew.
-        S(r.Index).Index = FSideFree;
-        FSideFree = r.Index;
+void TNodeStore::FreeBlock(TNodeRecord& r) noexcept {
+    if (r.Up & kHasBlock) {
+        // The block keeps its parent and first child (a walk may still climb through a freed
+        // slot); the next use writes it anew.
+        B(r.Value).Children = FBlockFree;
+        FBlockFree = r.Value;
         if (r.Flags & kOwnValue) {
-            FSideValues.erase(node);
+            FBlockValues.erase(r.Value);
         }
     }
 }
 
-void TNodeStore::SetValueOf(TNodeId node, TNodeRecord& r, TTextRef value) {
-    if (!(r.Up & kHasSide)) {
+void TNodeStore::SetValueOf(TNodeRecord& r, TTextRef value) {
+    if (!(r.Up & kHasBlock)) {
         r.Value = value;
     } else if (value != 0 && value == FCommonValues[0]) {
         if (r.Flags & kOwnValue) {
-            FSideValues.erase(node);
+            FBlockValues.erase(r.Value);
             r.Flags &= static_cast<std::uint8_t>(~kOwnValue);
         }
     } else {
-        FSideValues.insert_or_assign(node, value);
+        FBlockValues.insert_or_assign(r.Value, value);
         r.Flags |= kOwnValue;
     }
 }
 
+void TNodeStore::Link() {
+    FReaders->WaitIdle();
+    TLinkPages links;
+    links.EnsureBelow(FEnd);
+    // A compact store has no free slot and no free block: every id but kRoot is the child of
+    // exactly one block, which holds it with its siblings.
+    links[kRoot] = TLinks{kNoNode, kNoNode, 0};
+    for (std::uint32_t block = kRootBlock; block < FBlockEnd; ++block) {
+        const TBlock& b = B(block);
+        const std::uint32_t count = b.Count();
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const TNodeId id = b.First + i;
+            links[id] =
+                TLinks{i ? id - 1 : b.First + count - 1, i + 1 < count ? id + 1 : kNoNode, i};
+        }
+    }
+    FLinks.Swap(links);
+    FLinked = true;
+}
+
 void TNodeStore::Reset() {
-    // The new first page before the old ones go, so that a failure leaves the store as it was.
-    constexpr std::size_t kFirstStep = std::size_t{64} << 10;
-    std::size_t ready = 0;
-    void* first = TPageMemory::Reserve(kPageBytes, ready);
-    if (!first || (ready < kFirstStep && !TPageMemory::Commit(static_cast<char*>(first) + ready,
-                                                              kFirstStep - ready, false))) {
-        TPageMemory::Release(first, kPageBytes, ready);
-        throw std::bad_alloc();
-    }
-    ready = ready < kFirstStep ? kFirstStep : ready;
-    FreePages();
-    FreeSidePages();
-    try {
-        FPages.push_back(static_cast<TNodeRecord*>(first));
-    } catch (...) {
-        TPageMemory::Release(first, kPageBytes, ready);
-        throw;
-    }
-    FLastCommitted = ready;
+    // The new first pages before the old ones go, so that a failure leaves the store as it was.
+    TRecords records;
+    TBlocks blocks;
+    records.Ensure(kRoot);
+    blocks.Ensure(kRootBlock);
+    // kRoot's value is no text, not the shared "null".
+    std::unordered_map<std::uint32_t, TTextRef> values{{kRootBlock, TTextRef{0}}};
+    const bool small = FEnd <= TRecords::kMask + 1;
+    FRecords.Swap(records);
+    FBlocks.Swap(blocks);
+    records.Release(small);
+    blocks.Release(small);
+    FLinks.Release(small);
+    FLinked = false;
     FEnd = 1;
-    TNodeRecord& root = FPages[0][0];
-    root = TNodeRecord{};
-    root.Flags = kInUse | kVisible | kExpanded;
+    FRecords[kRoot] = TNodeRecord{kHasBlock | kLastInBlock, 0, kRootBlock, 0,
+                                  kInUse | kVisible | kExpanded | kOwnValue};
+    FBlocks[0] = TBlock{kRoot, kRoot, 1, -1};
+    FBlocks[kRootBlock] = TBlock{kRoot, kNoNode, 0, 0};
+    FBlockEnd = kRootBlock + 1;
+    FBlockFree = kNoBlock;
     FFreeHead = kNoNode;
     FCount = 0;
     FWideParent = kNoNode;
@@ -234,7 +146,7 @@ void TNodeStore::Reset() {
     FNames.Clear();
     FCousins = {};
     std::fill(std::begin(FCommonValues), std::end(FCommonValues), TTextRef{0});
-    std::unordered_map<TNodeId, TTextRef>().swap(FSideValues);
+    FBlockValues.swap(values);
     std::vector<TChildList>().swap(FChildLists);
     FNextChildList = 0;
 }
@@ -285,20 +197,17 @@ void TNodeStore::Require(TNodeId node, bool rootAllowed) const {
 
 TNodeId TNodeStore::TakeSlot() {
     FReaders->WaitIdle();
+    MakeLinked();
     TNodeId id = FFreeHead;
     if (id != kNoNode) {
-        FFreeHead = R(id).Index;
+        FFreeHead = L(id).Index;
     } else {
         if (FEnd == kMaxNodes) {
             throw std::length_error("too many nodes");
         }
         id = FEnd;
-        if ((id >> kPageBits) == FPages.size()) {
-            AddPage();
-        }
-        if ((id & kPageMask) * sizeof(TNodeRecord) + sizeof(TNodeRecord) > FLastCommitted) {
-            CommitFor(id);
-        }
+        FRecords.Ensure(id);
+        FLinks.Ensure(id);
         ++FEnd;
     }
     ++FCount;
@@ -310,34 +219,36 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
     if (DepthOf(parent) == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
     }
-    WithSide(parent); // before the slot, so that a failure leaves nothing half made
+    MakeLinked();
+    // The block before the slot, so that a failure leaves nothing half made.
+    const std::uint32_t block = WithBlock(parent).Value;
     const TNodeId id = TakeSlot();
-    TNodeRecord& r = R(id);
-    r = TNodeRecord{};
-    r.Up = parent;
-    r.Flags = kInUse | kVisible;
+    R(id) = TNodeRecord{block, 0, 0, 0, kInUse | kVisible};
+    L(id) = TLinks{kNoNode, kNoNode, 0};
     return id;
 }
 
 void TNodeStore::LinkLast(TNodeId parent, TNodeId node) {
     FReaders->WaitIdle();
-    TNodeRecord& p = WithSide(parent);
-    TNodeRecord& n = R(node);
-    if (p.Value == kNoNode) {
-        p.Value = node;
+    TBlock& b = BlockOf(parent);
+    TLinks& n = L(node);
+    if (b.First == kNoNode) {
+        b.First = node;
         n.Prev = node;
     } else {
-        TNodeRecord& first = R(p.Value);
+        TLinks& first = L(b.First);
         const TNodeId last = first.Prev;
-        R(last).Next = node;
+        L(last).Next = node;
         n.Prev = last;
         first.Prev = node;
     }
-    n.Index = S(p.Index).Children++ & ~kDirty;
+    n.Next = kNoNode;
+    n.Index = b.Children++ & ~kDirty;
 }
 
 TNodeId TNodeStore::AppendChild(TNodeId parent) {
     Require(parent, true);
+    MakeLinked();
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
     const std::uint32_t index = ChildCount(parent);
     if (!quiet) {
@@ -357,10 +268,9 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data) {
 
 TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
                                 std::string_view originalNumber) {
-    // The loader's path for every node of a document: one record written in one go, the parent
-    // looked up once (pages never move, so the reference stays good when a page is added).
     Require(parent, true);
     FReaders->WaitIdle(); // before the name goes into the pool
+    MakeLinked();
     const std::uint16_t parentDepth = DepthOf(parent);
     if (parentDepth == std::numeric_limits<std::uint16_t>::max()) {
         throw std::length_error("tree too deep");
@@ -371,26 +281,14 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
         Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
     }
     // Texts first: if storing them throws, no half-made node is left behind.
-    TNodeRecord r{};
-    r.Name = InternAt(parent, parentDepth, index, data.Name);
-    r.Value = StoreValue(data.Value, originalNumber);
-    TNodeRecord& p = WithSide(parent);
+    const TNameId name = InternAt(parent, parentDepth, index, data.Name);
+    const TTextRef value = StoreValue(data.Value, originalNumber);
+    const std::uint32_t block = WithBlock(parent).Value;
     const TNodeId node = TakeSlot();
-    r.Up = parent;
-    r.Type = data.NodeType;
-    r.Flags =
-        kInUse | kVisible | (data.Shown ? kShown : 0) | (originalNumber.empty() ? 0 : kHasOriginal);
-    if (p.Value == kNoNode) {
-        p.Value = node; // the first child
-        r.Prev = node;
-    } else {
-        TNodeRecord& first = R(p.Value);
-        R(first.Prev).Next = node;
-        r.Prev = first.Prev;
-        first.Prev = node;
-    }
-    r.Index = S(p.Index).Children++ & ~kDirty;
-    R(node) = r;
+    R(node) = TNodeRecord{block, name, value, data.NodeType,
+                          static_cast<std::uint8_t>(kInUse | kVisible | (data.Shown ? kShown : 0) |
+                                                    (originalNumber.empty() ? 0 : kHasOriginal))};
+    LinkLast(parent, node);
     if (!quiet) {
         Tell([&](TNodeStoreObserver& o) { o.NodeInserted(parent, index, node); });
     }
@@ -399,8 +297,9 @@ TNodeId TNodeStore::AppendChild(TNodeId parent, const TNodeData& data,
 
 TNodeId TNodeStore::InsertAfter(TNodeId after) {
     Require(after, false);
+    MakeLinked();
     const TNodeId parent = Parent(after);
-    if (R(after).Next == kNoNode) {
+    if (L(after).Next == kNoNode) {
         return AppendChild(parent);
     }
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
@@ -409,14 +308,14 @@ TNodeId TNodeStore::InsertAfter(TNodeId after) {
         Tell([&](TNodeStoreObserver& o) { o.NodeAboutToBeInserted(parent, index); });
     }
     const TNodeId node = NewSlot(parent);
-    TNodeRecord& a = R(after);
-    TNodeRecord& n = R(node);
+    TLinks& a = L(after);
+    TLinks& n = L(node);
     n.Prev = after;
     n.Next = a.Next;
-    R(a.Next).Prev = node;
+    L(a.Next).Prev = node;
     a.Next = node;
-    n.Index = IndexOf(a) + 1;
-    ++SideOf(parent).Children;
+    n.Index = a.Index + 1;
+    ++BlockOf(parent).Children;
     MarkDirty(parent);
     if (FUpdateDepth == 0) {
         FlushIndices();
@@ -429,24 +328,24 @@ TNodeId TNodeStore::InsertAfter(TNodeId after) {
 
 void TNodeStore::Unlink(TNodeId node) {
     FReaders->WaitIdle();
-    TNodeRecord& n = R(node);
-    TNodeRecord& p = R(ParentOf(n));
-    if (p.Value == node) {
-        p.Value = n.Next; // the first child
+    TBlock& b = B(R(node).Up & kBlockMask);
+    const TLinks& n = L(node);
+    if (b.First == node) {
+        b.First = n.Next;
         if (n.Next) {
-            R(n.Next).Prev = n.Prev; // the new first child takes over the last-child link
+            L(n.Next).Prev = n.Prev; // the new first child takes over the last-child link
         }
     } else {
-        R(n.Prev).Next = n.Next;
+        L(n.Prev).Next = n.Next;
         if (n.Next) {
-            R(n.Next).Prev = n.Prev;
+            L(n.Next).Prev = n.Prev;
         } else {
-            R(p.Value).Prev = n.Prev;
+            L(b.First).Prev = n.Prev;
         }
     }
-    --S(p.Index).Children;
+    --b.Children;
     if (n.Next) {
-        MarkDirty(ParentOf(n));
+        MarkDirty(b.Parent);
     }
 }
 
@@ -462,6 +361,7 @@ void TNodeStore::DetachNode(TNodeId node) {
 
 void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
     FReaders->WaitIdle();
+    MakeLinked();
     const TNodeId parent = Parent(node);
     const bool quiet = Quiet(TNodeStoreObserver::kStructure);
     const std::uint32_t index = quiet ? 0 : SiblingIndex(node);
@@ -471,8 +371,9 @@ void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
     Unlink(node);
     const std::uint32_t selectedBefore = FSelectedCount;
     const TNodeId focusedBefore = FFocused;
-    // Pre-order walk; a freed slot keeps its links until reused, so the walk can still climb
-    // through nodes already freed. The free list runs through Index, which the walk never reads.
+    // Pre-order walk; a freed slot and its freed block keep their links until reused, so the
+    // walk can still climb through nodes already freed. The free lists run through a slot's
+    // Index and a block's Children, which the walk never reads.
     for (TNodeId n = node; n != kNoNode;) {
         const TNodeId next = Next(n, node);
         TNodeRecord& r = R(n);
@@ -486,9 +387,9 @@ void TNodeStore::RemoveSubtree(TNodeId node, bool keep) {
             // Out of the tree but whole: links, record, visibility and expansion stay.
             r.Flags = static_cast<std::uint8_t>((r.Flags & ~(kInUse | kSelected)) | kDetached);
         } else {
-            FreeSide(n, r);
+            FreeBlock(r);
             r.Flags = 0;
-            r.Index = FFreeHead;
+            L(n).Index = FFreeHead;
             FFreeHead = n;
         }
         --FCount;
@@ -534,7 +435,8 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
     if (place.After != kNoNode && (!IsValid(place.After) || Parent(place.After) != place.Parent)) {
         throw std::invalid_argument("not a child of the place's parent");
     }
-    WithSide(place.Parent); // may fail: before anything changes
+    // A detached node is only ever in a linked store, and its parent kept its block.
+    assert(FLinked && (R(place.Parent).Up & kHasBlock));
     // The model of a view lists only visible nodes; a hidden one comes back through a bracket.
     const bool hidden = !(R(node).Flags & kVisible);
     if (hidden) {
@@ -551,30 +453,30 @@ void TNodeStore::AttachNode(TNodeId node, TPlace place) {
         r.Flags = static_cast<std::uint8_t>((r.Flags & ~kDetached) | kInUse);
         ++FCount;
     }
-    TNodeRecord& p = R(parent);
-    TNodeRecord& n = R(node);
+    TBlock& b = BlockOf(parent);
+    TLinks& n = L(node);
     if (place.After == kNoNode) {
-        const TNodeId first = p.Value; // the first child
+        const TNodeId first = b.First;
         n.Next = first;
         if (first != kNoNode) {
-            n.Prev = R(first).Prev; // the last child
-            R(first).Prev = node;
+            n.Prev = L(first).Prev; // the last child
+            L(first).Prev = node;
         } else {
             n.Prev = node;
         }
-        p.Value = node;
+        b.First = node;
     } else {
-        TNodeRecord& a = R(place.After);
+        TLinks& a = L(place.After);
         n.Prev = place.After;
         n.Next = a.Next;
         if (a.Next != kNoNode) {
-            R(a.Next).Prev = node;
+            L(a.Next).Prev = node;
         } else {
-            R(p.Value).Prev = node;
+            L(b.First).Prev = node;
         }
         a.Next = node;
     }
-    ++S(p.Index).Children;
+    ++b.Children;
     ++FStructureChangeCount;
     MarkDirty(parent);
     if (FUpdateDepth == 0) {
@@ -596,9 +498,9 @@ void TNodeStore::ReleaseNode(TNodeId node) {
     for (TNodeId n = node; n != kNoNode;) {
         const TNodeId next = Next(n, node);
         TNodeRecord& r = R(n);
-        FreeSide(n, r);
+        FreeBlock(r);
         r.Flags = 0;
-        r.Index = FFreeHead;
+        L(n).Index = FFreeHead;
         FFreeHead = n;
         n = next;
     }
@@ -625,12 +527,12 @@ void TNodeStore::Adopt(TNodeStore& other) {
     // The content moves; observers, readers, the bracket, the counters and the focused column
     // are the store's own.
     using std::swap;
-    swap(FPages, other.FPages);
-    swap(FLastCommitted, other.FLastCommitted);
-    swap(FSidePages, other.FSidePages);
-    swap(FSideCommitted, other.FSideCommitted);
-    swap(FSideEnd, other.FSideEnd);
-    swap(FSideFree, other.FSideFree);
+    FRecords.Swap(other.FRecords);
+    FBlocks.Swap(other.FBlocks);
+    FLinks.Swap(other.FLinks);
+    swap(FLinked, other.FLinked);
+    swap(FBlockEnd, other.FBlockEnd);
+    swap(FBlockFree, other.FBlockFree);
     swap(FEnd, other.FEnd);
     swap(FFreeHead, other.FFreeHead);
     swap(FCount, other.FCount);
@@ -643,7 +545,7 @@ void TNodeStore::Adopt(TNodeStore& other) {
     FNames.Swap(other.FNames);
     swap(FCousins, other.FCousins);
     swap(FCommonValues, other.FCommonValues);
-    swap(FSideValues, other.FSideValues);
+    swap(FBlockValues, other.FBlockValues);
     swap(FWideParent, other.FWideParent);
     swap(FWideKnown, other.FWideKnown);
     swap(FWideUnshared, other.FWideUnshared);
@@ -708,7 +610,7 @@ TTextRef TNodeStore::StoreValue(std::string_view value, std::string_view origina
 void TNodeStore::SetValueRef(TNodeId node, std::string_view value) {
     const TTextRef ref = StoreValue(value);
     TNodeRecord& r = R(node);
-    SetValueOf(node, r, ref);
+    SetValueOf(r, ref);
     r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
 }
 
@@ -770,7 +672,7 @@ void TNodeStore::SetRecordState(TNodeId node, const TRecordState& state) {
     DataAboutToChange(node);
     TNodeRecord& r = R(node);
     r.Name = state.Name;
-    SetValueOf(node, r, state.Value);
+    SetValueOf(r, state.Value);
     r.Type = state.Type;
     r.Flags = static_cast<std::uint8_t>((r.Flags & ~kRecordFlags) | (state.Flags & kRecordFlags));
     if (!Quiet(TNodeStoreObserver::kData)) {
@@ -788,7 +690,7 @@ void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
         r.Flags &= static_cast<std::uint8_t>(~kHasOriginal);
         return;
     }
-    SetValueOf(node, r, FTexts.AddPair(FTexts.Get(ValueOf(node, r)), text));
+    SetValueOf(r, FTexts.AddPair(FTexts.Get(ValueOf(r)), text));
     r.Flags |= kHasOriginal;
 }
 
@@ -796,25 +698,29 @@ void TNodeStore::SetOriginalNumber(TNodeId node, std::string_view text) {
 
 TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
     const TNodeRecord& r = R(parent);
-    if (!(r.Up & kHasSide)) {
+    if (!(r.Up & kHasBlock)) {
         return kNoNode;
     }
-    const std::uint32_t count = S(r.Index).Count();
-    const TNodeId first = r.Value;
+    const TBlock& b = B(r.Value);
+    const std::uint32_t count = b.Count();
     if (index >= count) {
         return kNoNode;
+    }
+    const TNodeId first = b.First;
+    if (!FLinked) {
+        return first + index;
     }
     if (count <= kWalkChildrenUpTo) {
         if (index <= count / 2) {
             TNodeId c = first;
             for (std::uint32_t i = 0; i < index; ++i) {
-                c = R(c).Next;
+                c = L(c).Next;
             }
             return c;
         }
-        TNodeId c = R(first).Prev;
+        TNodeId c = L(first).Prev;
         for (std::uint32_t i = count - 1; i > index; --i) {
-            c = R(c).Prev;
+            c = L(c).Prev;
         }
         return c;
     }
@@ -833,40 +739,36 @@ TNodeId TNodeStore::ChildAt(TNodeId parent, std::uint32_t index) {
     list.Stamp = FStructureChangeCount;
     list.Children.clear();
     list.Children.reserve(count);
-    for (TNodeId c = first; c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = first; c != kNoNode; c = L(c).Next) {
         list.Children.push_back(c);
     }
     return list.Children[index];
 }
 
 void TNodeStore::MarkDirty(TNodeId parent) {
-    TSideRecord& p = SideOf(parent);
-    if (!(p.Children & kDirty)) {
+    TBlock& b = BlockOf(parent);
+    if (!(b.Children & kDirty)) {
         FDirtyParents.push_back(parent);
-        p.Children |= kDirty;
+        b.Children |= kDirty;
     }
 }
 
 void TNodeStore::Renumber(TNodeId parent) const {
     // Sibling indices are a cache of the links; refreshing them does not change the tree, so
-    // readers may do it (only ever inside a bracket, where one thread owns the store). The
-    // pages are owned through pointers, so a const store still reaches its records writable.
-    auto rec = [this](TNodeId id) -> TNodeRecord& {
-        return FPages[id >> kPageBits][id & kPageMask];
-    };
-    const TNodeRecord& p = rec(parent);
+    // readers may do it (only ever inside a bracket, where one thread owns the store).
+    TBlock& b = BlockOf(parent);
     std::uint32_t i = 0;
-    for (TNodeId c = FirstChildOf(p); c != kNoNode; c = rec(c).Next) {
-        SetIndexOf(rec(c), i++);
+    for (TNodeId c = b.First; c != kNoNode; c = L(c).Next) {
+        L(c).Index = i++;
     }
-    S(p.Index).Children &= ~kDirty;
+    b.Children &= ~kDirty;
 }
 
 void TNodeStore::FlushIndices() {
     for (const TNodeId parent : FDirtyParents) {
         // A parent freed since (its slot perhaps reused) is skipped or renumbered for nothing.
         const TNodeRecord& p = R(parent);
-        if ((p.Flags & kInUse) && IsDirty(p)) {
+        if ((p.Flags & kInUse) && (p.Up & kHasBlock) && (B(p.Value).Children & kDirty)) {
             Renumber(parent);
         }
     }
@@ -1009,7 +911,7 @@ void TNodeStore::ClearSelectionQuietly() {
             R(n).Flags &= static_cast<std::uint8_t>(~kSelected);
         }
     } else {
-        for (TNodeId c = FirstChild(FSelectionParent); c != kNoNode; c = R(c).Next) {
+        for (TNodeId c = FirstChild(FSelectionParent); c != kNoNode; c = NextSibling(c)) {
             R(c).Flags &= static_cast<std::uint8_t>(~kSelected);
         }
     }
@@ -1025,12 +927,12 @@ void TNodeStore::SetSelected(TNodeId node, bool selected) {
     }
     bool cleared = false;
     if (selected) {
-        if (FSelectedCount > 0 && FSelectionParent != ParentOf(r)) {
+        if (FSelectedCount > 0 && FSelectionParent != Parent(node)) {
             ClearSelectionQuietly();
             cleared = true;
         }
         r.Flags |= kSelected;
-        FSelectionParent = ParentOf(r);
+        FSelectionParent = Parent(node);
         ++FSelectedCount;
     } else {
         r.Flags &= static_cast<std::uint8_t>(~kSelected);
@@ -1064,7 +966,7 @@ void TNodeStore::SelectAll(bool onViewOnly) {
     }
     const bool open = parent == kRoot || Expanded(parent);
     const std::uint32_t before = FSelectedCount;
-    for (TNodeId c = FirstChild(parent); c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = FirstChild(parent); c != kNoNode; c = NextSibling(c)) {
         TNodeRecord& r = R(c);
         if ((r.Flags & kSelected) || (onViewOnly && (!open || !(r.Flags & kVisible)))) {
             continue;
@@ -1091,8 +993,8 @@ void TNodeStore::SelectAllOnView() {
         r.Flags |= kSelected;
         ++FSelectedCount;
         if (parent == kNoNode && FSelectedCount == 1) {
-            parent = ParentOf(r);
-        } else if (ParentOf(r) != parent) {
+            parent = Parent(n);
+        } else if (Parent(n) != parent) {
             across = true;
         }
     }
@@ -1119,7 +1021,7 @@ std::vector<TNodeId> TNodeStore::SelectedNodes() const {
         }
         return nodes;
     }
-    for (TNodeId c = FirstChild(FSelectionParent); c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = FirstChild(FSelectionParent); c != kNoNode; c = NextSibling(c)) {
         if (R(c).Flags & kSelected) {
             nodes.push_back(c);
         }
@@ -1140,7 +1042,7 @@ TNodeId TNodeStore::FirstSelected() const {
     }
     TNodeId c = FirstChild(FSelectionParent);
     while (c != kNoNode && !(R(c).Flags & kSelected)) {
-        c = R(c).Next;
+        c = NextSibling(c);
     }
     return c;
 }
@@ -1198,26 +1100,25 @@ void TNodeStore::EndUpdate() {
 void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
                               std::vector<TNodeId>& buffer) {
     buffer.clear();
-    for (TNodeId c = FirstChild(parent); c != kNoNode; c = R(c).Next) {
+    for (TNodeId c = FirstChild(parent); c != kNoNode; c = NextSibling(c)) {
         buffer.push_back(c);
     }
     // A merge sort: stable, and it stays in bounds even if `compare` is not a strict order.
     std::stable_sort(buffer.begin(), buffer.end(),
                      [&](TNodeId a, TNodeId b) { return compare(a, b) < 0; });
     const std::size_t n = buffer.size();
-    TNodeRecord& p = R(parent);
-    p.Value = buffer[0]; // the first child
+    TBlock& b = BlockOf(parent);
+    b.First = buffer[0];
     for (std::size_t i = 0; i < n; ++i) {
-        TNodeRecord& r = R(buffer[i]);
-        r.Prev = buffer[i ? i - 1 : n - 1];
-        r.Next = i + 1 < n ? buffer[i + 1] : kNoNode;
-        SetIndexOf(r, static_cast<std::uint32_t>(i));
+        L(buffer[i]) = TLinks{buffer[i ? i - 1 : n - 1], i + 1 < n ? buffer[i + 1] : kNoNode,
+                              static_cast<std::uint32_t>(i)};
     }
-    S(p.Index).Children &= ~kDirty;
+    b.Children &= ~kDirty;
 }
 
 void TNodeStore::SortTree(const std::function<int(TNodeId, TNodeId)>& compare) {
     FReaders->WaitIdle();
+    MakeLinked();
     TUpdateGuard guard(*this);
     Quiet(TNodeStoreObserver::kStructure);
     ++FStructureChangeCount;
@@ -1241,7 +1142,7 @@ std::vector<TNodeId> TNodeStore::ChildOrder() const {
         if (count > 1) {
             order.push_back(n);
             order.push_back(count);
-            for (TNodeId c = FirstChild(n); c != kNoNode; c = R(c).Next) {
+            for (TNodeId c = FirstChild(n); c != kNoNode; c = NextSibling(c)) {
                 order.push_back(c);
             }
         }
@@ -1271,6 +1172,7 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
         }
         i += 2 + count;
     }
+    MakeLinked();
     TUpdateGuard guard(*this);
     Quiet(TNodeStoreObserver::kStructure);
     ++FStructureChangeCount;
@@ -1278,29 +1180,29 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
         const TNodeId parent = order[i];
         const std::uint32_t count = order[i + 1];
         const TNodeId* children = order.data() + i + 2;
-        TNodeRecord& p = R(parent);
-        p.Value = children[0]; // the first child
+        TBlock& b = BlockOf(parent);
+        b.First = children[0];
         for (std::uint32_t k = 0; k < count; ++k) {
-            TNodeRecord& r = R(children[k]);
-            r.Prev = children[k ? k - 1 : count - 1];
-            r.Next = k + 1 < count ? children[k + 1] : kNoNode;
-            SetIndexOf(r, k);
+            L(children[k]) = TLinks{children[k ? k - 1 : count - 1],
+                                    k + 1 < count ? children[k + 1] : kNoNode, k};
         }
-        S(p.Index).Children &= ~kDirty;
+        b.Children &= ~kDirty;
         i += 2 + count;
     }
 }
 
 std::size_t TNodeStore::MemoryUsage() const {
-    // Records in use (the rest of a mapped page is not resident).
-    std::size_t bytes = std::size_t{FEnd} * sizeof(TNodeRecord) +
-                        std::size_t{FSideEnd} * sizeof(TSideRecord) + FTexts.BytesReserved() +
-                        FNames.BytesReserved() + FDirtyParents.capacity() * sizeof(TNodeId);
+    // Records, blocks and links in use (the rest of a mapped page is not resident).
+    std::size_t bytes =
+        std::size_t{FEnd} * sizeof(TNodeRecord) + std::size_t{FBlockEnd} * sizeof(TBlock) +
+        (FLinked ? std::size_t{FEnd} * sizeof(TLinks) : 0) + FTexts.BytesReserved() +
+        FNames.BytesReserved() + FDirtyParents.capacity() * sizeof(TNodeId);
     for (const TChildList& list : FChildLists) {
         bytes += list.Children.capacity() * sizeof(TNodeId);
     }
     // Each value kept apart is a node of a link and the pair; each bucket a link.
-    bytes += FSideValues.size() * (sizeof(void*) + sizeof(std::pair<const TNodeId, TTextRef>)) +
-             FSideValues.bucket_count() * sizeof(void*);
+    bytes +=
+        FBlockValues.size() * (sizeof(void*) + sizeof(std::pair<const std::uint32_t, TTextRef>)) +
+        FBlockValues.bucket_count() * sizeof(void*);
     return bytes;
 }

@@ -2,6 +2,7 @@
 
 #include "tree/TNamePool.h"
 #include "tree/TNodeData.h"
+#include "tree/TNodePages.h"
 #include "tree/TReaderGate.h"
 #include "tree/TTextArena.h"
 
@@ -108,11 +109,11 @@ public:
     // --- Records ---
     TNodeData Data(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return {FNames.Get(r.Name), FTexts.Get(ValueOf(node, r)), r.Type,
+        return {FNames.Get(r.Name), FTexts.Get(ValueOf(r)), r.Type,
                 static_cast<std::uint8_t>((r.Flags & kShown) ? 1 : 0)};
     }
     std::string_view Name(TNodeId node) const { return FNames.Get(R(node).Name); }
-    std::string_view Value(TNodeId node) const { return FTexts.Get(ValueOf(node, R(node))); }
+    std::string_view Value(TNodeId node) const { return FTexts.Get(ValueOf(R(node))); }
     std::uint8_t NodeType(TNodeId node) const { return R(node).Type; }
     std::uint8_t Shown(TNodeId node) const { return (R(node).Flags & kShown) ? 1 : 0; }
 
@@ -131,7 +132,7 @@ public:
     // value text, so reading it costs no lookup.
     std::string_view OriginalNumber(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return (r.Flags & kHasOriginal) ? FTexts.Second(ValueOf(node, r)) : std::string_view{};
+        return (r.Flags & kHasOriginal) ? FTexts.Second(ValueOf(r)) : std::string_view{};
     }
     bool HasOriginalNumber(TNodeId node) const { return (R(node).Flags & kHasOriginal) != 0; }
     // An empty text removes it.
@@ -148,54 +149,63 @@ public:
     };
     TRecordState RecordState(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return {r.Name, ValueOf(node, r), r.Type,
-                static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
+        return {r.Name, ValueOf(r), r.Type, static_cast<std::uint8_t>(r.Flags & kRecordFlags)};
     }
     // Puts back a state taken from this store since its last Clear; told as a change of data.
     void SetRecordState(TNodeId node, const TRecordState& state);
 
     // --- Links (kNoNode where there is none; the parent of a top-level node is kRoot) ---
-    TNodeId Parent(TNodeId node) const { return ParentOf(R(node)); }
+    TNodeId Parent(TNodeId node) const { return B(R(node).Up & kBlockMask).Parent; }
     TNodeId FirstChild(TNodeId node) const { return FirstChildOf(R(node)); }
     TNodeId LastChild(TNodeId node) const {
-        const TNodeId first = FirstChildOf(R(node));
-        return first ? R(first).Prev : kNoNode;
-    }
-    TNodeId NextSibling(TNodeId node) const { return R(node).Next; }
-    TNodeId PrevSibling(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return FirstChildOf(R(ParentOf(r))) == node ? kNoNode : r.Prev;
+        if (!(r.Up & kHasBlock)) {
+            return kNoNode;
+        }
+        const TBlock& b = B(r.Value);
+        if (b.First == kNoNode) {
+            return kNoNode;
+        }
+        return FLinked ? L(b.First).Prev : b.First + b.Count() - 1;
+    }
+    TNodeId NextSibling(TNodeId node) const {
+        if (FLinked) {
+            return L(node).Next;
+        }
+        return (R(node).Up & kLastInBlock) ? kNoNode : node + 1;
+    }
+    TNodeId PrevSibling(TNodeId node) const {
+        if (node == B(R(node).Up & kBlockMask).First) {
+            return kNoNode;
+        }
+        return FLinked ? L(node).Prev : node - 1;
     }
     // The child at `index` (kNoNode when out of range). Cost does not grow with the number of
-    // children when a view asks row after row; it remembers a few large parents' child lists,
-    // so it is not const and belongs to the view's thread.
+    // children when a view asks row after row; once the tree was edited it remembers a few
+    // large parents' child lists, so it is not const and belongs to the view's thread.
     TNodeId ChildAt(TNodeId parent, std::uint32_t index);
 
     std::uint32_t ChildCount(TNodeId node) const {
         const TNodeRecord& r = R(node);
-        return (r.Up & kHasSide) ? S(r.Index).Count() : 0;
+        return (r.Up & kHasBlock) ? B(r.Value).Count() : 0;
     }
     bool HasChildren(TNodeId node) const { return FirstChildOf(R(node)) != kNoNode; }
     // 0 for a top-level node, one more for each step down; -1 for kRoot.
-    int Level(TNodeId node) const {
-        const TNodeRecord& r = R(node);
-        if (r.Up & kHasSide) {
-            return static_cast<int>(S(r.Index).Depth) - 1;
-        }
-        // A leaf is one below its parent, which has a side record since it has a child.
-        return node == kRoot ? -1 : static_cast<int>(S(R(ParentOf(r)).Index).Depth);
-    }
+    int Level(TNodeId node) const { return B(R(node).Up & kBlockMask).Level; }
     // 0 for the first child. Outside a bracket indices are always current (an insert or delete
     // renumbers that parent's children). Inside a bracket a change only marks the parent, and the
     // first index asked of one of its children renumbers them all: so change first and ask after,
     // not in turns, when a parent has many children.
     std::uint32_t SiblingIndex(TNodeId node) const {
-        const TNodeRecord& r = R(node);
-        // Outside a bracket no parent is left dirty.
-        if (!FDirtyParents.empty() && IsDirty(R(ParentOf(r)))) {
-            Renumber(ParentOf(r));
+        const TBlock& b = B(R(node).Up & kBlockMask);
+        if (!FLinked) {
+            return node - b.First;
         }
-        return IndexOf(r);
+        // Outside a bracket no parent is left dirty.
+        if (!FDirtyParents.empty() && (b.Children & kDirty)) {
+            Renumber(b.Parent);
+        }
+        return L(node).Index;
     }
 
     // --- Tree order (hidden and collapsed nodes included) ---
@@ -215,11 +225,11 @@ public:
             return child;
         }
         while (node != kRoot) {
-            const TNodeRecord& r = R(node);
-            if (r.Next) {
-                return r.Next;
+            const TNodeId next = NextSibling(node);
+            if (next) {
+                return next;
             }
-            node = ParentOf(r);
+            node = Parent(node);
             --level;
         }
         return kNoNode;
@@ -227,11 +237,11 @@ public:
     // Like Next, but skips the descendants of `node`.
     TNodeId NextSkipChildren(TNodeId node, TNodeId within = kRoot) const {
         while (node != within && node != kRoot) {
-            const TNodeRecord& r = R(node);
-            if (r.Next) {
-                return r.Next;
+            const TNodeId next = NextSibling(node);
+            if (next) {
+                return next;
             }
-            node = ParentOf(r);
+            node = Parent(node);
         }
         return kNoNode;
     }
@@ -349,137 +359,147 @@ private:
         kSelected = 1u << 3,
         kShown = 1u << 4,
         kHasOriginal = 1u << 5, // the value is a pair: the value text, then the original number
-        kOwnValue = 1u << 6,    // with a side record: the value is kept in FSideValues
+        kOwnValue = 1u << 6,    // with a block: the value is kept in FBlockValues
         kDetached = 1u << 7,    // taken out by DetachNode, kept for AttachNode
     };
     static constexpr std::uint8_t kRecordFlags = kShown | kHasOriginal;
 
-    // Most nodes are leaves, so what only a node with children needs is kept out of the record
-    // every node pays for. A node gets a side record with its first child and keeps it until
-    // its slot is freed: its record then holds the first child where a leaf holds its value's
-    // handle (so a walk down the tree reads nothing more than before), and the side record's
-    // number where a leaf holds its sibling index, which readers on other threads never read;
-    // the sibling index moves into the side record, and its depth is kept there (a leaf's is
-    // its parent's plus one). Its value is the store's shared "null" (what every container a
-    // document loads has) or, told by kOwnValue, one kept in FSideValues. Side records are
-    // paged as records are and never move.
+    // A loaded container's children are one block of consecutive ids, so the links between
+    // siblings need no room of their own: a store is *compact* as the builder leaves it (and
+    // when new or cleared). The first change of the structure makes it *linked* (MakeLinked,
+    // once, after waiting for readers): each id then gets its links {Prev, Next, Index} in
+    // pages of their own, and the block's children may lie anywhere. Changes of values,
+    // names, types, flags, visibility, expansion, selection and focus never need the links.
     //
-    // Packed to 26 bytes: half the records start off a 4-byte boundary, which costs nothing
-    // on the processors we build for, and readers on other threads read only fields that
-    // nothing writes while they read, so a field split over two words is never torn.
+    // Every node pays for its record: the number of the block it is a child of (whose header
+    // says its parent and level), its name, its value, its type and flags. A node with
+    // children has a block of its own (kHasBlock), whose number its record holds where a
+    // leaf holds its value's handle (readers on other threads never read values, and the
+    // number is written only where the links change); its value is then the store's shared
+    // "null" (what every container a document loads has) or, told by kOwnValue, one kept in
+    // FBlockValues by the block's number. A node keeps its block until its slot is freed.
+    //
+    // Packed to 14 bytes: records start off a 4-byte boundary, which costs nothing on the
+    // processors we build for, and readers on other threads read only fields that nothing
+    // writes while they read, so a field split over two words is never torn.
     struct [[gnu::packed, gnu::aligned(2)]] TNodeRecord {
-        // The parent, and kHasSide. Both are written only where the links change, so
-        // readers on other threads may read them while flags and values change.
-        TNodeId Up;
-        TNodeId Prev; // the first child holds its parent's last child here
-        TNodeId Next;
-        // The sibling index, or with kHasSide the side record's number; on a free slot, the
-        // next free slot.
-        std::uint32_t Index;
+        std::uint32_t Up; // the block it is a child of, kHasBlock and kLastInBlock
         TNameId Name;
-        TTextRef Value; // with kHasSide: the first child
+        TTextRef Value; // with kHasBlock: its own block
         std::uint8_t Type;
         std::uint8_t Flags;
     };
-    static_assert(sizeof(TNodeRecord) == 26, "the node record must stay compact");
-    // Node ids stay below 2^31 (the records of so many nodes would take 60 GB).
-    static constexpr TNodeId kHasSide = TNodeId{1} << 31;
-    static constexpr TNodeId kParentMask = kHasSide - 1;
-    static constexpr TNodeId kMaxNodes = kParentMask;
+    static_assert(sizeof(TNodeRecord) == 14, "the node record must stay compact");
+    // Node ids stay below 2^31 and block numbers below 2^30 (the records of so many would
+    // take 30 and 15 GB).
+    static constexpr std::uint32_t kHasBlock = std::uint32_t{1} << 31;
+    // In a compact store: the last child of its block, so that a walk finds the next sibling
+    // in the record alone. A linked store does not keep it.
+    static constexpr std::uint32_t kLastInBlock = std::uint32_t{1} << 30;
+    static constexpr std::uint32_t kBlockMask = kLastInBlock - 1;
+    static constexpr TNodeId kMaxNodes = kHasBlock - 1;
 
     static constexpr std::uint32_t kDirty = std::uint32_t{1} << 31;
-    // On a free side record, Index is the next free one.
-    struct TSideRecord {
-        std::uint32_t Index;
-        // The child count, below 2^31 as node ids are, and kDirty: the children need
-        // renumbering.
+    // The children of one node. Block 0 holds kRoot alone (no parent, no siblings, level -1);
+    // kRoot's own block is kRootBlock. A free block keeps Parent and First (a walk may still
+    // climb through a freed subtree) and holds the next free one in Children.
+    struct TBlock {
+        TNodeId Parent;
+        TNodeId First; // kNoNode when it has none (any more)
+        // The child count, below 2^31 as node ids are, and kDirty (linked only): the children
+        // need renumbering.
         std::uint32_t Children;
-        std::uint16_t Depth; // the node's own: kRoot 0, top level 1
+        std::int32_t Level; // of the children: 0 for the top level
         std::uint32_t Count() const { return Children & ~kDirty; }
     };
-    static constexpr std::uint32_t kNoSide = ~std::uint32_t{0};
+    static constexpr std::uint32_t kRootBlock = 1;
+    static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
+    // A linked store's links of one id. A first child holds its parent's last child in Prev;
+    // a free slot holds the next free slot in Index.
+    struct TLinks {
+        TNodeId Prev;
+        TNodeId Next;
+        std::uint32_t Index;
+    };
 
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    // A page of 2^19 records is 13 MiB: six huge pages and a last MiB on small pages (2^20
-    // records would be whole huge pages, but would keep twice as many nodes on the first
-    // page's small pages). Pages are reserved address space committed as records fill them, so only
-    // the records in use are resident; the first page stays on small pages (a small document must
-    // not hold a 2 MiB page it hardly fills), every later one is advised to use huge pages. Past
-    // the first 64 KiB, every step is faulted in on another thread while records fill it.
-    static constexpr unsigned kPageBits = 19;
-    static constexpr TNodeId kPageMask = (TNodeId{1} << kPageBits) - 1;
-    static constexpr std::size_t kPageBytes = sizeof(TNodeRecord) << kPageBits;
-    // 2^19 side records are 6 MiB, three huge pages; they are committed as records are.
-    static constexpr unsigned kSidePageBits = 19;
-    static constexpr std::uint32_t kSidePageMask = (std::uint32_t{1} << kSidePageBits) - 1;
-    static constexpr std::size_t kSidePageBytes = sizeof(TSideRecord) << kSidePageBits;
-    static_assert(sizeof(TSideRecord) == 12 && kSidePageBytes % (std::size_t{2} << 20) == 0,
-                  "side pages are a whole number of huge pages");
+    // 2^20 records are 14 MiB, seven huge pages; 2^19 blocks 8 MiB and 2^19 links 6 MiB.
+    static constexpr unsigned kPageBits = 20;
+    static constexpr unsigned kBlockPageBits = 19;
+    static constexpr unsigned kLinkPageBits = 19;
+    using TRecords = TNodePages<TNodeRecord, kPageBits>;
+    using TBlocks = TNodePages<TBlock, kBlockPageBits>;
+    using TLinkPages = TNodePages<TLinks, kLinkPageBits>;
+    static_assert(TRecords::kPageBytes % (std::size_t{2} << 20) == 0 &&
+                      TBlocks::kPageBytes % (std::size_t{2} << 20) == 0 &&
+                      TLinkPages::kPageBytes % (std::size_t{2} << 20) == 0,
+                  "pages are a whole number of huge pages");
 
     TNodeRecord& R(TNodeId id) {
         assert(id < FEnd);
-        return FPages[id >> kPageBits][id & kPageMask];
+        return FRecords[id];
     }
     const TNodeRecord& R(TNodeId id) const {
         assert(id < FEnd);
-        return FPages[id >> kPageBits][id & kPageMask];
+        return FRecords[id];
     }
-    // Side records are reached through const records too: they are the store's own.
-    TSideRecord& S(std::uint32_t side) const {
-        assert(side < FSideEnd);
-        return FSidePages[side >> kSidePageBits][side & kSidePageMask];
+    // Blocks and links are reached through const records too: they are the store's own.
+    TBlock& B(std::uint32_t block) const {
+        assert(block < FBlockEnd);
+        return FBlocks[block];
     }
-    static TNodeId ParentOf(const TNodeRecord& r) { return r.Up & kParentMask; }
-    static TNodeId FirstChildOf(const TNodeRecord& r) {
-        return (r.Up & kHasSide) ? r.Value : kNoNode;
+    TLinks& L(TNodeId id) const {
+        assert(FLinked && id < FEnd);
+        return FLinks[id];
     }
-    TTextRef ValueOf(TNodeId node, const TNodeRecord& r) const {
-        if (!(r.Up & kHasSide)) {
+    TNodeId FirstChildOf(const TNodeRecord& r) const {
+        return (r.Up & kHasBlock) ? B(r.Value).First : kNoNode;
+    }
+    TTextRef ValueOf(const TNodeRecord& r) const {
+        if (!(r.Up & kHasBlock)) {
             return r.Value;
         }
-        return (r.Flags & kOwnValue) ? FSideValues.find(node)->second : FCommonValues[0];
+        return (r.Flags & kOwnValue) ? FBlockValues.find(r.Value)->second : FCommonValues[0];
     }
     // Raises std::bad_alloc with nothing changed.
-    void SetValueOf(TNodeId node, TNodeRecord& r, TTextRef value);
-    std::uint32_t IndexOf(const TNodeRecord& r) const {
-        return (r.Up & kHasSide) ? S(r.Index).Index : r.Index;
-    }
-    // Const for the renumbering that reading may do (see Renumber).
-    void SetIndexOf(TNodeRecord& r, std::uint32_t index) const {
-        if (r.Up & kHasSide) {
-            S(r.Index).Index = index;
-        } else {
-            r.Index = index;
-        }
-    }
+    void SetValueOf(TNodeRecord& r, TTextRef value);
     // Level + 1: kRoot 0, top level 1.
     std::uint16_t DepthOf(TNodeId node) const {
         return static_cast<std::uint16_t>(Level(node) + 1);
     }
-    bool IsDirty(const TNodeRecord& r) const {
-        return (r.Up & kHasSide) && (S(r.Index).Children & kDirty);
+    // The block of a node that has one.
+    TBlock& BlockOf(TNodeId node) const {
+        assert(R(node).Up & kHasBlock);
+        return B(R(node).Value);
     }
-    // The side record of a node that has one.
-    TSideRecord& SideOf(TNodeId node) const {
-        assert(R(node).Up & kHasSide);
-        return S(R(node).Index);
+    // Turns a compact store linked (waits for readers then); nothing when it is linked.
+    // Raises std::bad_alloc with nothing changed.
+    void MakeLinked() {
+        if (!FLinked) {
+            Link();
+        }
     }
-    // The record of `node`, given a side record first if it has none (waits for readers then).
-    TNodeRecord& WithSide(TNodeId node) {
+    void Link();
+    // The record of `node`, given a block first if it has none (waits for readers then).
+    TNodeRecord& WithBlock(TNodeId node) {
         TNodeRecord& r = R(node);
-        if (!(r.Up & kHasSide)) {
-            GiveSide(node, r, DepthOf(node));
+        if (!(r.Up & kHasBlock)) {
+            FReaders->WaitIdle();
+            AttachBlock(r, DepthOf(node));
+            B(r.Value).Parent = node;
         }
         return r;
     }
-    TSideRecord& GiveSide(TNodeId node, TNodeRecord& r, std::uint16_t depth);
-    // Takes a side record for `node` (its record `r`), at `depth`, moving its sibling index
-    // there and its value to where a parent's goes; readers must be idle.
-    TSideRecord& AttachSide(TNodeId node, TNodeRecord& r, std::uint16_t depth);
-    // Frees the side record of a node whose slot is freed.
-    void FreeSide(TNodeId node, TNodeRecord& r) noexcept;
+    // Takes a block for the node of record `r`, for children at `level` (its Parent left for
+    // the caller), moving the node's value to where a parent's goes; readers must be idle.
+    // Returns the block's number.
+    std::uint32_t AttachBlock(TNodeRecord& r, std::int32_t level);
+    // A block's number for a new block, with memory for it; raises with nothing changed.
+    std::uint32_t TakeBlock();
+    // Frees the block of a node whose slot is freed.
+    void FreeBlock(TNodeRecord& r) noexcept;
 
     void Reset();
     void Require(TNodeId node, bool rootAllowed) const;
@@ -594,21 +614,14 @@ private:
     // Tells observers outside a bracket; inside one, BeginReset has told them already.
     void DataAboutToChange(TNodeId node);
 
-    void AddPage();
-    void CommitFor(TNodeId id);
-    void FreePages() noexcept;
-    void AddSidePage();
-    void CommitSideFor(std::uint32_t side);
-    void FreeSidePages() noexcept;
-
-    std::vector<TNodeRecord*> FPages;
-    std::size_t FLastCommitted = 0; // bytes of the last page that hold memory
-    std::vector<TSideRecord*> FSidePages;
-    std::size_t FSideCommitted = 0;    // bytes of the last side page that hold memory
-    std::uint32_t FSideEnd = 0;        // one past the highest side record ever used
-    std::uint32_t FSideFree = kNoSide; // first reusable side record
-    TNodeId FEnd = 0;                  // one past the highest slot ever used
-    TNodeId FFreeHead = 0;             // first reusable slot, 0 when none
+    TRecords FRecords;
+    TBlocks FBlocks;
+    TLinkPages FLinks;                   // only when FLinked
+    bool FLinked = false;                // see TNodeRecord
+    std::uint32_t FBlockEnd = 0;         // one past the highest block ever used
+    std::uint32_t FBlockFree = kNoBlock; // first reusable block
+    TNodeId FEnd = 0;                    // one past the highest slot ever used
+    TNodeId FFreeHead = 0;               // first reusable slot, 0 when none
     std::uint32_t FCount = 0;
     std::uint32_t FSelectedCount = 0;
     TNodeId FSelectionParent = kRoot;
@@ -629,9 +642,9 @@ private:
     std::array<std::unique_ptr<TCousin[]>, kCousinRows> FCousins;
     TTextRef FCommonValues[std::size(kCommonValues)] =
         {}; // shared texts of values that repeat everywhere
-    // The values of nodes with side records other than "null" (kOwnValue): few, since a
+    // The values of nodes with blocks other than "null" (kOwnValue), by block: few, since a
     // container's value is "null" unless an edit gave it another.
-    std::unordered_map<TNodeId, TTextRef> FSideValues;
+    std::unordered_map<std::uint32_t, TTextRef> FBlockValues;
     // Names of the members of a wide parent, appended one after the other: the first
     // kWideProbe past the cousins are interned, and when hardly any of them was known the
     // rest of that parent's names are stored without the lookup table (one object of

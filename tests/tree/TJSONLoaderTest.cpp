@@ -483,7 +483,7 @@ TEST(TJSONLoaderTest, AddNodeAndBuildTreeEdges) {
 // them, see only their own trees.
 TEST(TJSONLoaderTest, AReplacedLargeTreeGoesWithoutDisturbingTheLoadsAfterIt) {
     std::string big = "{\"rows\":[";
-    constexpr int kRows = 150000; // several MB of nodes and texts
+    constexpr int kRows = 250000; // several MB of nodes and texts
     for (int i = 0; i < kRows; ++i) {
         big += (i ? ",\"row " : "\"row ") + std::to_string(i) + "\"";
     }

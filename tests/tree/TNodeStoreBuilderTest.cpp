@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 using namespace store_test;
@@ -81,14 +84,17 @@ std::vector<TStep> Document() {
     return steps;
 }
 
-// Node by node: links, level, record and the handles of its texts.
+// Node by node: links, level, record and the handles of its texts. Nodes are told by their
+// place in tree order: a build gives ids in another order than appending does.
 std::vector<std::string> Rows(const TNodeStore& s) {
     std::vector<std::string> rows;
+    std::unordered_map<TNodeId, std::size_t> place{{kRoot, 0}};
     for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
         const TNodeStore::TRecordState state = s.RecordState(n);
-        rows.push_back(std::to_string(n) + ' ' + std::to_string(s.Parent(n)) + ' ' +
-                       std::to_string(s.Level(n)) + ' ' + std::to_string(s.SiblingIndex(n)) + ' ' +
-                       std::to_string(s.NodeType(n)) + ' ' + std::string(s.Name(n)) + '|' +
+        place.emplace(n, place.size());
+        rows.push_back(std::to_string(place.at(n)) + ' ' + std::to_string(place.at(s.Parent(n))) +
+                       ' ' + std::to_string(s.Level(n)) + ' ' + std::to_string(s.SiblingIndex(n)) +
+                       ' ' + std::to_string(s.NodeType(n)) + ' ' + std::string(s.Name(n)) + '|' +
                        std::string(s.Value(n)) + '|' + std::string(s.OriginalNumber(n)) + '|' +
                        std::to_string(state.Name) + ' ' + std::to_string(state.Value) + ' ' +
                        std::to_string(state.Flags) + ' ' + std::to_string(s.IsVisible(n)) +
@@ -233,6 +239,185 @@ TEST(TNodeStoreBuilder, OnlyAnEmptyStoreNobodyWatchesIsBuilt) {
     TNodeStore bracketed;
     TNodeStore::TUpdateGuard guard(bracketed);
     EXPECT_THROW(TNodeStore::TBuilder{bracketed}, std::invalid_argument);
+}
+
+// The notation of the store tests (TNodeStoreTestSupport.h) through a builder: a node with
+// brackets after it is a container, the others leaves.
+void BuildShape(TNodeStore& s, std::string_view shape) {
+    TNodeStore::TBuilder builder(s);
+    for (std::size_t i = 0; i < shape.size();) {
+        if (shape[i] == ' ' || shape[i] == '[') {
+            ++i;
+        } else if (shape[i] == ']') {
+            builder.Close();
+            ++i;
+        } else {
+            const std::size_t end = std::min(shape.find_first_of(" []", i), shape.size());
+            const std::string_view name = shape.substr(i, end - i);
+            if (end < shape.size() && shape[end] == '[') {
+                builder.Open(name, "null", jsObject);
+            } else {
+                builder.Add(name, "x", jsString);
+            }
+            i = end;
+        }
+    }
+}
+
+// Every child found by its index as by walking the siblings.
+std::string ChildAtMismatch(TNodeStore& s) {
+    for (TNodeId p = kRoot; p != kNoNode; p = s.Next(p)) {
+        std::uint32_t i = 0;
+        for (TNodeId c = s.FirstChild(p); c != kNoNode; c = s.NextSibling(c), ++i) {
+            if (s.ChildAt(p, i) != c) {
+                return "child " + std::to_string(i) + " of " + std::string(s.Name(p));
+            }
+        }
+        if (s.ChildAt(p, i) != kNoNode) {
+            return "a child past the last of " + std::string(s.Name(p));
+        }
+    }
+    return {};
+}
+
+constexpr std::string_view kShape = "a b[b1 b2 b3[b31 b32]] c[c1 c2 c3 c4[]] d[d1[d11[d111]]] e";
+
+TEST(TNodeStoreBuilder, EveryEditOfTheStructureWorksOnABuiltStore) {
+    const struct {
+        const char* What;
+        std::function<void(TNodeStore&)> Edit;
+    } edits[] = {
+        {"append below a leaf",
+         [](TNodeStore& s) { s.SetName(s.AppendChild(Find(s, "c2")), "n"); }},
+        {"append at the top", [](TNodeStore& s) { s.SetName(s.AppendChild(kRoot), "n"); }},
+        {"append below a container",
+         [](TNodeStore& s) {
+             s.AppendChild(Find(s, "b"), {"n", "1", jsNumber, 1});
+         }},
+        {"insert after a middle child", [](TNodeStore& s) { s.InsertAfter(Find(s, "c2")); }},
+        {"delete a container", [](TNodeStore& s) { s.DeleteNode(Find(s, "b")); }},
+        {"delete a last child", [](TNodeStore& s) { s.DeleteNode(Find(s, "d111")); }},
+        {"detach and attach elsewhere",
+         [](TNodeStore& s) {
+             const TNodeId node = Find(s, "c1");
+             s.DetachNode(node);
+             s.AttachNode(node, {Find(s, "c"), Find(s, "c3")});
+         }},
+        {"detach and release",
+         [](TNodeStore& s) {
+             const TNodeId node = Find(s, "b3");
+             s.DetachNode(node);
+             s.ReleaseNode(node);
+         }},
+        {"sort",
+         [](TNodeStore& s) {
+             s.SortTree([&s](TNodeId a, TNodeId b) { return -s.Name(a).compare(s.Name(b)); });
+         }},
+        {"put back another order",
+         [](TNodeStore& s) {
+             std::vector<TNodeId> order = s.ChildOrder();
+             for (std::size_t i = 0; i < order.size(); i += 2 + order[i + 1]) {
+                 std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i + 2),
+                              order.begin() + static_cast<std::ptrdiff_t>(i + 2 + order[i + 1]));
+             }
+             s.SetChildOrder(order);
+         }},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.What);
+        TNodeStore appended;
+        Build(appended, kShape);
+        TNodeStore built;
+        BuildShape(built, kShape);
+        ASSERT_EQ(Shape(built), Shape(appended));
+        ASSERT_EQ(Inconsistency(built), "");
+        ASSERT_EQ(ChildAtMismatch(built), "");
+        const std::size_t compact = built.MemoryUsage();
+        edit.Edit(appended);
+        edit.Edit(built);
+        EXPECT_EQ(Inconsistency(built), "");
+        EXPECT_EQ(Shape(built), Shape(appended));
+        EXPECT_EQ(ChildAtMismatch(built), "");
+        EXPECT_GT(built.MemoryUsage(), compact) << "the links of every node";
+        // And the next edit finds it linked.
+        appended.DeleteNode(appended.First());
+        built.DeleteNode(built.First());
+        appended.InsertAfter(appended.First());
+        built.InsertAfter(built.First());
+        EXPECT_EQ(Inconsistency(built), "");
+        EXPECT_EQ(Shape(built), Shape(appended));
+    }
+}
+
+TEST(TNodeStoreBuilder, AnEditOfABuiltStoreWaitsForItsReaders) {
+    TNodeStore s;
+    BuildShape(s, kShape);
+    s.Readers().Begin();
+    std::string seen;
+    std::thread reader([&] {
+        seen = Shape(s);
+        s.Readers().End();
+    });
+    s.DeleteNode(Find(s, "b"));
+    reader.join();
+    EXPECT_EQ(seen, "a b[b1 b2 b3[b31 b32]] c[c1 c2 c3 c4] d[d1[d11[d111]]] e");
+    EXPECT_EQ(Shape(s), "a c[c1 c2 c3 c4] d[d1[d11[d111]]] e");
+    EXPECT_EQ(Inconsistency(s), "");
+}
+
+TEST(TNodeStoreBuilder, BlocksSpanPagesOfRecordsAndOfWaitingChildren) {
+    // More top-level children than a page of records holds, written where they go or, behind
+    // a container with children, kept waiting; more elements waiting than a chunk holds.
+    constexpr std::uint32_t kTop = (1u << 20) + 1000;
+    constexpr std::uint32_t kElements = 70000;
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested);
+        TNodeStore s;
+        {
+            TNodeStore::TBuilder builder(s);
+            if (nested) {
+                builder.Open("list", "null", jsList);
+                for (std::uint32_t i = 0; i < kElements; ++i) {
+                    builder.Open("", "null", jsObject);
+                    builder.Add("k", std::to_string(i), jsNumber);
+                    builder.Close();
+                }
+                builder.Close();
+            }
+            for (std::uint32_t i = 0; i < kTop; ++i) {
+                builder.Add("", std::to_string(i), jsNumber);
+            }
+        }
+        const std::uint32_t offset = nested ? 1 : 0;
+        ASSERT_EQ(s.Count(), kTop + (nested ? 2 * kElements + 1 : 0));
+        ASSERT_EQ(s.ChildCount(kRoot), kTop + offset);
+        TNodeId n = s.First();
+        if (nested) {
+            ASSERT_EQ(s.ChildCount(n), kElements);
+            std::uint32_t i = 0;
+            for (TNodeId e = s.FirstChild(n); e != kNoNode; e = s.NextSibling(e), ++i) {
+                ASSERT_EQ(s.ChildAt(n, i), e);
+                ASSERT_EQ(s.SiblingIndex(e), i);
+                ASSERT_EQ(s.Parent(e), n);
+                ASSERT_EQ(s.Value(s.FirstChild(e)), std::to_string(i));
+                ASSERT_EQ(s.Parent(s.FirstChild(e)), e);
+                ASSERT_EQ(s.Level(s.FirstChild(e)), 2);
+            }
+            ASSERT_EQ(i, kElements);
+            n = s.NextSibling(n);
+        }
+        for (std::uint32_t i = 0; i < kTop; ++i, n = s.NextSibling(n)) {
+            ASSERT_EQ(s.Value(n), std::to_string(i));
+            ASSERT_EQ(s.ChildAt(kRoot, i + offset), n);
+            ASSERT_EQ(s.SiblingIndex(n), i + offset);
+        }
+        ASSERT_EQ(n, kNoNode);
+        EXPECT_EQ(Inconsistency(s), "");
+        // Linked now: the links made for every id agree with the blocks.
+        s.DeleteNode(s.ChildAt(kRoot, offset + kTop / 2));
+        EXPECT_EQ(Inconsistency(s), "");
+        EXPECT_EQ(s.Value(s.ChildAt(kRoot, offset + kTop / 2)), std::to_string(kTop / 2 + 1));
+    }
 }
 
 } // namespace

@@ -675,8 +675,8 @@ TEST(TNodeStore, NamesOfWideParentsReadBackWhetherSharedOrNot) {
 }
 
 TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
-    // Past two boundaries of the store's record pages (2^19 records each), with nodes linked
-    // across them.
+    // Past two boundaries of the store's link pages (2^19 each) and one of its record pages
+    // (2^20 records each), with nodes linked across them.
     TNodeStore s;
     constexpr int kNodes = 1100000;
     constexpr TNodeId kPage = TNodeId{1} << 19;
@@ -857,7 +857,7 @@ TEST(TNodeStore, RecordPagesOfEarlierStoresServeLaterOnes) {
 // kept once it is gone.
 TEST(TNodeStore, OnlyTheRecordPageOfASmallStoreIsKept) {
     TPageMemory::GiveBackSpares();
-    for (const int nodes : {1000, (1 << 19) + 1000}) {
+    for (const int nodes : {1000, (1 << 20) + 1000}) {
         SCOPED_TRACE(nodes);
         {
             TNodeStore store;
@@ -868,7 +868,7 @@ TEST(TNodeStore, OnlyTheRecordPageOfASmallStoreIsKept) {
         }
         // Beside the page, the first step of each text arena (names, and the shared "0").
         constexpr std::size_t kArenas = std::size_t{128} << 10;
-        if (nodes < (1 << 19)) {
+        if (nodes < (1 << 20)) {
             EXPECT_GT(TPageMemory::SpareBytes(), kArenas);
         } else {
             EXPECT_LE(TPageMemory::SpareBytes(), kArenas);

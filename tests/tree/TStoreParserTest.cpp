@@ -8,19 +8,23 @@
 
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
 // Everything a node holds and shows, the handles of its stored texts included: two trees that
-// agree here were built by the same steps.
+// agree here were built by the same steps. Nodes are told by their place in tree order, not by
+// their ids, which a build gives in another order than appending does.
 std::vector<std::string> Records(const TNodeStore& s) {
     std::vector<std::string> rows;
+    std::unordered_map<TNodeId, std::size_t> place{{TNodeStore::kRoot, 0}};
     for (TNodeId n = s.First(); n != kNoNode; n = s.Next(n)) {
         const TNodeStore::TRecordState state = s.RecordState(n);
-        rows.push_back(std::to_string(n) + ' ' + std::to_string(s.Parent(n)) + ' ' +
-                       std::to_string(s.Level(n)) + ' ' + std::to_string(s.NodeType(n)) + ' ' +
-                       std::string(s.Name(n)) + '|' + std::string(s.Value(n)) + '|' +
+        place.emplace(n, place.size());
+        rows.push_back(std::to_string(place.at(n)) + ' ' + std::to_string(place.at(s.Parent(n))) +
+                       ' ' + std::to_string(s.Level(n)) + ' ' + std::to_string(s.NodeType(n)) +
+                       ' ' + std::string(s.Name(n)) + '|' + std::string(s.Value(n)) + '|' +
                        std::string(s.OriginalNumber(n)) + '|' + std::to_string(state.Name) + ' ' +
                        std::to_string(state.Value) + ' ' + std::to_string(state.Flags) + ' ' +
                        std::to_string(s.IsVisible(n)) + std::to_string(s.Expanded(n)) +
