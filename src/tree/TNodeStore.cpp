@@ -98,14 +98,14 @@ void TNodeStore::Link() {
     links.EnsureBelow(FEnd);
     // A compact store has no free slot and no free block: every id but kRoot is the child of
     // exactly one block, which holds it with its siblings.
-    links[kRoot] = TLinks{kNoNode, kNoNode, 0};
+    links[kRoot] = TLinks{kNoNode, kNoNode, 0, kRoot};
     for (std::uint32_t block = kRootBlock; block < FBlockEnd; ++block) {
         const TBlock& b = B(block);
         const std::uint32_t count = b.Count();
         for (std::uint32_t i = 0; i < count; ++i) {
             const TNodeId id = b.First + i;
-            links[id] =
-                TLinks{i ? id - 1 : b.First + count - 1, i + 1 < count ? id + 1 : kNoNode, i};
+            links[id] = TLinks{i ? id - 1 : b.First + count - 1, i + 1 < count ? id + 1 : kNoNode,
+                               i, b.Parent};
         }
     }
     FLinks.Swap(links);
@@ -224,7 +224,7 @@ TNodeId TNodeStore::NewSlot(TNodeId parent) {
     const std::uint32_t block = WithBlock(parent).Value;
     const TNodeId id = TakeSlot();
     R(id) = TNodeRecord{block, 0, 0, 0, kInUse | kVisible};
-    L(id) = TLinks{kNoNode, kNoNode, 0};
+    L(id) = TLinks{kNoNode, kNoNode, 0, parent};
     return id;
 }
 
@@ -244,6 +244,7 @@ void TNodeStore::LinkLast(TNodeId parent, TNodeId node) {
     }
     n.Next = kNoNode;
     n.Index = b.Children++ & ~kDirty;
+    n.Parent = parent;
 }
 
 TNodeId TNodeStore::AppendChild(TNodeId parent) {
@@ -869,16 +870,30 @@ void TNodeStore::SetExpanded(TNodeId node, bool expanded) {
     }
 }
 
+template <typename F> void TNodeStore::EachInTree(F&& visit) {
+    // In the order of the ids, which is cheaper than tree order: the records one after the
+    // other. Free and detached slots are not in use.
+    for (TNodeId start = 1; start < FEnd;) {
+        const TNodeId end = std::min<TNodeId>(FEnd, (start | TRecords::kMask) + 1);
+        TNodeRecord* r = &FRecords[start];
+        for (TNodeId n = start; n < end; ++n, ++r) {
+            if (r->Flags & kInUse) {
+                visit(*r);
+            }
+        }
+        start = end;
+    }
+}
+
 void TNodeStore::ExpandAll() {
     TUpdateGuard guard(*this);
     bool changed = false;
-    for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
-        TNodeRecord& r = R(n);
+    EachInTree([&](TNodeRecord& r) {
         if (!(r.Flags & kExpanded) && FirstChildOf(r)) {
             r.Flags |= kExpanded;
             changed = true;
         }
-    }
+    });
     if (changed) {
         FPlainView = false;
         Quiet(TNodeStoreObserver::kExpansion);
@@ -888,13 +903,12 @@ void TNodeStore::ExpandAll() {
 void TNodeStore::CollapseAll() {
     TUpdateGuard guard(*this);
     bool changed = false;
-    for (TNodeId n = First(); n != kNoNode; n = Next(n)) {
-        TNodeRecord& r = R(n);
+    EachInTree([&](TNodeRecord& r) {
         if ((r.Flags & kExpanded) && FirstChildOf(r)) {
             r.Flags &= static_cast<std::uint8_t>(~kExpanded);
             changed = true;
         }
-    }
+    });
     if (changed) {
         Quiet(TNodeStoreObserver::kExpansion);
     }
@@ -1111,7 +1125,7 @@ void TNodeStore::SortChildren(TNodeId parent, const std::function<int(TNodeId, T
     b.First = buffer[0];
     for (std::size_t i = 0; i < n; ++i) {
         L(buffer[i]) = TLinks{buffer[i ? i - 1 : n - 1], i + 1 < n ? buffer[i + 1] : kNoNode,
-                              static_cast<std::uint32_t>(i)};
+                              static_cast<std::uint32_t>(i), parent};
     }
     b.Children &= ~kDirty;
 }
@@ -1184,7 +1198,7 @@ void TNodeStore::SetChildOrder(const std::vector<TNodeId>& order) {
         b.First = children[0];
         for (std::uint32_t k = 0; k < count; ++k) {
             L(children[k]) = TLinks{children[k ? k - 1 : count - 1],
-                                    k + 1 < count ? children[k + 1] : kNoNode, k};
+                                    k + 1 < count ? children[k + 1] : kNoNode, k, parent};
         }
         b.Children &= ~kDirty;
         i += 2 + count;

@@ -155,7 +155,9 @@ public:
     void SetRecordState(TNodeId node, const TRecordState& state);
 
     // --- Links (kNoNode where there is none; the parent of a top-level node is kRoot) ---
-    TNodeId Parent(TNodeId node) const { return B(R(node).Up & kBlockMask).Parent; }
+    TNodeId Parent(TNodeId node) const {
+        return FLinked ? L(node).Parent : B(R(node).Up & kBlockMask).Parent;
+    }
     TNodeId FirstChild(TNodeId node) const { return FirstChildOf(R(node)); }
     TNodeId LastChild(TNodeId node) const {
         const TNodeRecord& r = R(node);
@@ -415,17 +417,19 @@ private:
     static constexpr std::uint32_t kRootBlock = 1;
     static constexpr std::uint32_t kNoBlock = ~std::uint32_t{0};
     // A linked store's links of one id. A first child holds its parent's last child in Prev;
-    // a free slot holds the next free slot in Index.
+    // a free slot holds the next free slot in Index. The parent is its block's, kept here too
+    // so that a walk climbs without reading the block.
     struct TLinks {
         TNodeId Prev;
         TNodeId Next;
         std::uint32_t Index;
+        TNodeId Parent;
     };
 
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    // 2^20 records are 14 MiB, seven huge pages; 2^19 blocks 8 MiB and 2^19 links 6 MiB.
+    // 2^20 records are 14 MiB, seven huge pages; 2^19 blocks or links 8 MiB.
     static constexpr unsigned kPageBits = 20;
     static constexpr unsigned kBlockPageBits = 19;
     static constexpr unsigned kLinkPageBits = 19;
@@ -517,6 +521,8 @@ private:
     void SortChildren(TNodeId parent, const std::function<int(TNodeId, TNodeId)>& compare,
                       std::vector<TNodeId>& buffer);
     void ClearSelectionQuietly();
+    // Calls `visit` with the record of every node of the tree (kRoot not), in no set order.
+    template <typename F> void EachInTree(F&& visit);
     TNameId InternAt(TNodeId parent, std::uint16_t parentDepth, std::uint32_t index,
                      std::string_view name);
     TNameId InternWide(TNodeId parent, std::uint32_t index, std::string_view name) {
