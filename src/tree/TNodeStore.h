@@ -214,7 +214,7 @@ public:
     TNodeId First() const { return FirstChildOf(R(kRoot)); }
     // The node after `node` in tree order, staying inside the subtree of `within`
     // (kRoot: the whole tree). Next(kRoot) is First().
-    TNodeId Next(TNodeId node, TNodeId within = kRoot) const {
+    [[gnu::always_inline]] TNodeId Next(TNodeId node, TNodeId within = kRoot) const {
         const TNodeId child = FirstChildOf(R(node));
         return child ? child : NextSkipChildren(node, within);
     }
@@ -226,24 +226,43 @@ public:
             ++level;
             return child;
         }
-        while (node != kRoot) {
-            const TNodeId next = NextSibling(node);
-            if (next) {
-                return next;
+        if (FLinked) {
+            for (; node != kRoot; --level) {
+                const TLinks& l = L(node);
+                if (l.Next) {
+                    return l.Next;
+                }
+                node = l.Parent;
             }
-            node = Parent(node);
-            --level;
+            return kNoNode;
+        }
+        for (; node != kRoot; --level) {
+            const std::uint32_t up = R(node).Up;
+            if (!(up & kLastInBlock)) {
+                return node + 1;
+            }
+            node = B(up & kBlockMask).Parent;
         }
         return kNoNode;
     }
     // Like Next, but skips the descendants of `node`.
-    TNodeId NextSkipChildren(TNodeId node, TNodeId within = kRoot) const {
-        while (node != within && node != kRoot) {
-            const TNodeId next = NextSibling(node);
-            if (next) {
-                return next;
+    [[gnu::always_inline]] TNodeId NextSkipChildren(TNodeId node, TNodeId within = kRoot) const {
+        if (FLinked) {
+            while (node != within && node != kRoot) {
+                const TLinks& l = L(node);
+                if (l.Next) {
+                    return l.Next;
+                }
+                node = l.Parent;
             }
-            node = Parent(node);
+            return kNoNode;
+        }
+        while (node != within && node != kRoot) {
+            const std::uint32_t up = R(node).Up;
+            if (!(up & kLastInBlock)) {
+                return node + 1;
+            }
+            node = B(up & kBlockMask).Parent;
         }
         return kNoNode;
     }
@@ -429,10 +448,11 @@ private:
     // FSelectionParent while the selection spans parents (after SelectAllOnView).
     static constexpr TNodeId kAcrossParents = ~TNodeId{0};
 
-    // 2^20 records are 14 MiB, seven huge pages; 2^19 blocks or links 8 MiB.
+    // 2^20 records are 14 MiB, seven huge pages; 2^18 blocks or links 4 MiB, two. (A small
+    // store reserves the first page of each, which counts against an address-space limit.)
     static constexpr unsigned kPageBits = 20;
-    static constexpr unsigned kBlockPageBits = 19;
-    static constexpr unsigned kLinkPageBits = 19;
+    static constexpr unsigned kBlockPageBits = 18;
+    static constexpr unsigned kLinkPageBits = 18;
     using TRecords = TNodePages<TNodeRecord, kPageBits>;
     using TBlocks = TNodePages<TBlock, kBlockPageBits>;
     using TLinkPages = TNodePages<TLinks, kLinkPageBits>;

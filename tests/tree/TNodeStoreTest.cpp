@@ -675,7 +675,7 @@ TEST(TNodeStore, NamesOfWideParentsReadBackWhetherSharedOrNot) {
 }
 
 TEST(TNodeStore, NodesOnEveryRecordPageKeepTheirDataAndLinks) {
-    // Past two boundaries of the store's link pages (2^19 each) and one of its record pages
+    // Past four boundaries of the store's link pages (2^18 each) and one of its record pages
     // (2^20 records each), with nodes linked across them.
     TNodeStore s;
     constexpr int kNodes = 1100000;
