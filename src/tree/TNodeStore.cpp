@@ -78,6 +78,10 @@ void TNodeStore::FreeBlock(TNodeRecord& r) noexcept {
     }
 }
 
+TTextRef TNodeStore::OwnValue(std::uint32_t block) const {
+    return FBlockValues.find(block)->second;
+}
+
 void TNodeStore::SetValueOf(TNodeRecord& r, TTextRef value) {
     if (!(r.Up & kHasBlock)) {
         r.Value = value;

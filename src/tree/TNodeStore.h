@@ -485,8 +485,11 @@ private:
         if (!(r.Up & kHasBlock)) {
             return r.Value;
         }
-        return (r.Flags & kOwnValue) ? FBlockValues.find(r.Value)->second : FCommonValues[0];
+        return (r.Flags & kOwnValue) ? OwnValue(r.Value) : FCommonValues[0];
     }
+    // The value of a node with a block that has one of its own (kOwnValue): out of line, so
+    // that the readers of values stay small enough to inline.
+    [[gnu::noinline]] TTextRef OwnValue(std::uint32_t block) const;
     // Raises std::bad_alloc with nothing changed.
     void SetValueOf(TNodeRecord& r, TTextRef value);
     // Level + 1: kRoot 0, top level 1.

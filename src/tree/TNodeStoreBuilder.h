@@ -63,7 +63,8 @@ public:
     }
     // Add for a number, its value text and original (empty: none) with
     // TTextArena::kPadded readable bytes from their starts.
-    void AddNumber(std::string_view name, std::string_view value, std::string_view original) {
+    [[gnu::always_inline]] void AddNumber(std::string_view name, std::string_view value,
+                                          std::string_view original) {
         const TNameId nameRef = NameRef(name);
         if (original.empty()) {
             // Of the common values only "0" is a number's.

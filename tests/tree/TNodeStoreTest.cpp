@@ -783,7 +783,7 @@ TEST(TNodeStore, ParentsValuesReadBackWhetherSharedOrTheirOwn) {
     EXPECT_EQ(s.OriginalNumber(own), "1e0");
 
     s.SetValue(shared, "gone");
-    s.DeleteNode(shared); // its slot and side record serve the next parent
+    s.DeleteNode(shared); // its slot and block serve the next parent
     const TNodeId again = parent(s, "null");
     EXPECT_EQ(s.Value(again), "null");
     s.SetValue(again, "kept");
