@@ -15,6 +15,22 @@
 
 namespace {
 
+// A size this process's status tells ("VmSize", "VmData"), in KiB; 0 when it cannot be read.
+unsigned long long StatusKib(const char* field) {
+    char format[64];
+    std::snprintf(format, sizeof format, "%s: %%llu kB", field);
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    unsigned long long kib = 0;
+    while (status && std::fgets(line, sizeof line, status) &&
+           std::sscanf(line, format, &kib) != 1) {
+    }
+    if (status) {
+        std::fclose(status);
+    }
+    return kib;
+}
+
 constexpr std::size_t kHuge = TPageMemory::kHugePage;
 
 TEST(TPageMemory, BlocksAreZeroedAndLargeOnesStartAtAHugePage) {
@@ -216,15 +232,7 @@ TEST(TPageMemory, KeptRangesGiveWayWhenTheSystemRefuses) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Room for 2 GiB more: a fresh 2 GiB range fits only once the kept 3 GiB are gone.
-        FILE* status = std::fopen("/proc/self/status", "r");
-        char line[256];
-        unsigned long long kib = 0;
-        while (status && std::fgets(line, sizeof line, status) &&
-               std::sscanf(line, "VmSize: %llu kB", &kib) != 1) {
-        }
-        if (status) {
-            std::fclose(status);
-        }
+        const unsigned long long kib = StatusKib("VmSize");
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = kib * 1024 + kGiB + kGiB / 2;
         setrlimit(RLIMIT_AS, &limit);
@@ -246,15 +254,7 @@ TEST(TPageMemory, ReservedRangesStayUsableUnderADataLimit) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        FILE* status = std::fopen("/proc/self/status", "r");
-        char line[256];
-        unsigned long long kib = 0;
-        while (status && std::fgets(line, sizeof line, status) &&
-               std::sscanf(line, "VmData: %llu kB", &kib) != 1) {
-        }
-        if (status) {
-            std::fclose(status);
-        }
+        const unsigned long long kib = StatusKib("VmData");
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = kib * 1024 + (std::size_t{8} << 20);
         bool ok = kib > 0 && setrlimit(RLIMIT_DATA, &limit) == 0;
